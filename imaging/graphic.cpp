@@ -1,0 +1,57 @@
+#include "graphic.h"
+
+#include "filestream.h"
+
+bool TGraphicClass::inheritsFrom(const TGraphicClass& ancestor) const
+{
+    for (const TGraphicClass* c = this; c; c = c->parent_) {
+        if (c == &ancestor)
+            return true;
+    }
+    return false;
+}
+
+std::unique_ptr<TGraphic> TGraphicClass::create() const
+{
+    return factory_ ? factory_() : nullptr;
+}
+
+TGraphic::~TGraphic() = default;
+
+const TGraphicClass& TGraphic::staticClass()
+{
+    static const TGraphicClass graphicClass("TGraphic", nullptr, nullptr);
+    return graphicClass;
+}
+
+void TGraphic::setTransparent(bool transparent)
+{
+    if (transparent == transparentFlag_)
+        return;
+    transparentFlag_ = transparent;
+    changed();
+}
+
+void TGraphic::loadFromFile(const QString& fileName)
+{
+    TFileStream stream(fileName, TFileStream::Mode::OpenRead);
+    loadFromStream(stream);
+}
+
+void TGraphic::saveToFile(const QString& fileName) const
+{
+    TFileStream stream(fileName, TFileStream::Mode::Create);
+    saveToStream(stream);
+}
+
+void TGraphic::changed()
+{
+    if (onChange)
+        onChange(*this);
+}
+
+void TGraphic::progress(int percent)
+{
+    if (onProgress)
+        onProgress(*this, percent);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "graphic.h"
+
+#include <QByteArray>
+
+// A Windows metafile, enhanced (EMF) or placeable (WMF); the content, not the extension,
+// decides which. It keeps the records and its frame size in pixels; drawing plays it into the
+// rectangle shrunk by one pixel right and bottom. Its transparency query answers true.
+class TMetafile : public TGraphic {
+    VISTREL_GRAPHIC_CLASS(TMetafile)
+
+public:
+    TMetafile();
+    ~TMetafile() override;
+
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    bool enhanced() const { return enhanced_; }
+    // The file's bytes: the header and every record.
+    const QByteArray& data() const { return data_; }
+
+    // Anything but a well-formed EMF or placeable WMF raises EInvalidGraphic
+    // "Metadatei ist ungültig".
+    void loadFromStream(TStream& stream) override;
+    void saveToStream(TStream& stream) const override;
+    void draw(QPainter& painter, const QRect& rect) override;
+
+private:
+    QByteArray data_;
+    bool enhanced_ = false;
+    int width_ = 0;
+    int height_ = 0;
+};

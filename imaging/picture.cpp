@@ -1,0 +1,64 @@
+#include "picture.h"
+
+#include "exceptions.h"
+#include "fileformats.h"
+#include "filestream.h"
+#include "format.h"
+#include "graphic.h"
+#include "imagingtext.h"
+
+TPicture::TPicture() = default;
+TPicture::~TPicture() = default;
+
+void TPicture::setGraphic(std::unique_ptr<TGraphic> graphic)
+{
+    graphic_ = std::move(graphic);
+    if (graphic_) {
+        graphic_->onChange = [this](TGraphic&) { graphicChanged(); };
+        graphic_->onProgress = [this](TGraphic&, int percent) {
+            if (onProgress)
+                onProgress(percent);
+        };
+    }
+    graphicChanged();
+}
+
+int TPicture::width() const
+{
+    return graphic_ ? graphic_->width() : 0;
+}
+
+int TPicture::height() const
+{
+    return graphic_ ? graphic_->height() : 0;
+}
+
+void TPicture::loadFromFile(const QString& fileName)
+{
+    loadFromFile(fileName, fileFormats());
+}
+
+void TPicture::loadFromFile(const QString& fileName, const TFileFormatsList& formats)
+{
+    const QString extension = fileNameExtension(fileName);
+    const TGraphicClass* graphicClass = formats.find(extension);
+    if (!graphicClass)
+        throw EInvalidGraphic(formatMessage(ImagingText::UnknownExtension, {extension}));
+
+    std::unique_ptr<TGraphic> loaded = graphicClass->create();
+    loaded->onProgress = [this](TGraphic&, int percent) {
+        if (onProgress)
+            onProgress(percent);
+    };
+    {
+        TFileStream stream(fileName, TFileStream::Mode::OpenRead);
+        loaded->loadFromStream(stream);
+    }
+    setGraphic(std::move(loaded));
+}
+
+void TPicture::graphicChanged()
+{
+    if (onChange)
+        onChange();
+}

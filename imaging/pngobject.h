@@ -1,0 +1,37 @@
+#pragma once
+
+#include "graphic.h"
+
+#include <QByteArray>
+#include <QImage>
+
+// A PNG image with its transparency taken from the file alone: a tRNS colour (grey or RGB) or
+// a single non-opaque palette entry is left out; other palette alpha and alpha channels blend;
+// anything else is opaque.
+class TPNGObject : public TGraphic {
+    VISTREL_GRAPHIC_CLASS(TPNGObject)
+
+public:
+    enum class Transparency { None, KeyColor, Alpha };
+
+    TPNGObject();
+    ~TPNGObject() override;
+
+    int width() const override { return image_.width(); }
+    int height() const override { return image_.height(); }
+    bool transparent() const override { return transparency_ != Transparency::None; }
+    Transparency transparency() const { return transparency_; }
+    // The decoded pixels: Format_RGB32 when opaque, Format_ARGB32 otherwise (alpha 0 for the
+    // left-out colour or entry).
+    const QImage& image() const { return image_; }
+
+    // Every failure raises an EPNGError with the PNG reader's message for its cause.
+    void loadFromStream(TStream& stream) override;
+    void saveToStream(TStream& stream) const override;
+    void draw(QPainter& painter, const QRect& rect) override;
+
+private:
+    QByteArray data_;
+    QImage image_;
+    Transparency transparency_ = Transparency::None;
+};

@@ -1,0 +1,158 @@
+#include "filestream.h"
+
+#include "exceptions.h"
+#include "format.h"
+#include "platformtext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+QString fullPath(const QString& fileName)
+{
+    return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+}
+
+[[noreturn]] void refuse(TFileStream::Mode mode, const QString& fileName, const QString& reason)
+{
+    if (mode == TFileStream::Mode::OpenRead)
+        throw EFOpenError(formatMessage(PlatformText::FOpenError, {fullPath(fileName), reason}));
+    throw EFCreateError(formatMessage(PlatformText::FCreateError, {fullPath(fileName), reason}));
+}
+
+// Large transfers go in pieces the system calls take on every platform.
+constexpr qint64 MaxTransferBytes = 1 << 30;
+
+} // namespace
+
+#if defined(Q_OS_WIN)
+
+TFileStream::TFileStream(const QString& fileName, Mode mode)
+{
+    const auto path = reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(fileName).utf16());
+    handle_ = mode == Mode::OpenRead
+        ? CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+        : CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) {
+        handle_ = nullptr;
+        refuse(mode, fileName, qt_error_string(int(GetLastError())));
+    }
+}
+
+TFileStream::~TFileStream()
+{
+    if (handle_)
+        CloseHandle(handle_);
+}
+
+qint64 TFileStream::read(void* buffer, qint64 count)
+{
+    qint64 total = 0;
+    while (total < count) {
+        DWORD got = 0;
+        const DWORD want = DWORD(std::min(count - total, MaxTransferBytes));
+        if (!ReadFile(handle_, static_cast<char*>(buffer) + total, want, &got, nullptr) || got == 0)
+            break;
+        total += got;
+    }
+    return total;
+}
+
+qint64 TFileStream::write(const void* buffer, qint64 count)
+{
+    qint64 total = 0;
+    while (total < count) {
+        DWORD put = 0;
+        const DWORD want = DWORD(std::min(count - total, MaxTransferBytes));
+        if (!WriteFile(handle_, static_cast<const char*>(buffer) + total, want, &put, nullptr) || put == 0)
+            break;
+        total += put;
+    }
+    return total;
+}
+
+qint64 TFileStream::seek(qint64 offset, Origin origin)
+{
+    const DWORD method = origin == Origin::Begin ? FILE_BEGIN : origin == Origin::Current ? FILE_CURRENT : FILE_END;
+    LARGE_INTEGER distance;
+    distance.QuadPart = offset;
+    LARGE_INTEGER result;
+    if (!SetFilePointerEx(handle_, distance, &result, method))
+        return -1;
+    return result.QuadPart;
+}
+
+#else
+
+TFileStream::TFileStream(const QString& fileName, Mode mode)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    // O_NONBLOCK keeps a FIFO from blocking the open; only regular files are taken.
+    fd_ = mode == Mode::OpenRead ? ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
+                                 : ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        refuse(mode, fileName, qt_error_string(errno));
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int reason = S_ISDIR(info.st_mode) ? EISDIR : 0;
+        ::close(fd_);
+        fd_ = -1;
+        refuse(mode, fileName, reason ? qt_error_string(reason) : QString::fromUtf8(PlatformText::NotARegularFile));
+    }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+}
+
+TFileStream::~TFileStream()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+qint64 TFileStream::read(void* buffer, qint64 count)
+{
+    qint64 total = 0;
+    while (total < count) {
+        const ssize_t got = ::read(fd_, static_cast<char*>(buffer) + total, size_t(std::min(count - total, MaxTransferBytes)));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        total += got;
+    }
+    return total;
+}
+
+qint64 TFileStream::write(const void* buffer, qint64 count)
+{
+    qint64 total = 0;
+    while (total < count) {
+        const ssize_t put = ::write(fd_, static_cast<const char*>(buffer) + total, size_t(std::min(count - total, MaxTransferBytes)));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            break;
+        total += put;
+    }
+    return total;
+}
+
+qint64 TFileStream::seek(qint64 offset, Origin origin)
+{
+    const int whence = origin == Origin::Begin ? SEEK_SET : origin == Origin::Current ? SEEK_CUR : SEEK_END;
+    return ::lseek(fd_, off_t(offset), whence);
+}
+
+#endif

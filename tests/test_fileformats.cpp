@@ -1,0 +1,128 @@
+#include "bitmap.h"
+#include "exceptions.h"
+#include "fileformats.h"
+#include "icon.h"
+#include "metafile.h"
+#include "picture.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A class derived from TBitmap, to show that removing a class takes its descendants along.
+class TDerivedBitmap : public TBitmap {
+    VISTREL_GRAPHIC_CLASS(TDerivedBitmap)
+};
+
+const TGraphicClass& TDerivedBitmap::staticClass()
+{
+    static const TGraphicClass graphicClass("TDerivedBitmap", &TBitmap::staticClass(),
+                                            [] { return std::unique_ptr<TGraphic>(new TDerivedBitmap); });
+    return graphicClass;
+}
+
+} // namespace
+
+class TestFileFormats : public QObject {
+    Q_OBJECT
+
+private slots:
+    void extension_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("upper case kept") << "photo.PNG" << "PNG";
+        QTest::newRow("last dot counts") << "archive.tar.png" << "png";
+        QTest::newRow("no dot") << "photo" << "";
+        QTest::newRow("trailing dot") << "photo." << "";
+        QTest::newRow("dot only in a folder") << "/pics.old/photo" << "";
+        QTest::newRow("dot only in a Windows folder") << "C:\\pics.old\\photo" << "";
+        QTest::newRow("drive colon") << "C:photo" << "";
+        QTest::newRow("hidden file") << "/home/u/.png" << "png";
+    }
+
+    void extension()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, extension);
+        QCOMPARE(fileNameExtension(fileName), extension);
+    }
+
+    void builtInEntries()
+    {
+        const TFileFormatsList list;
+        QCOMPARE(list.entries().size(), size_t(4));
+        const QStringList extensions{"wmf", "emf", "ico", "bmp"};
+        const QStringList descriptions{"Metadateien", "Erweiterte Metadateien", "Symbole", "Bitmaps"};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(list.entries()[size_t(i)].extension, extensions[i]);
+            QCOMPARE(list.entries()[size_t(i)].description, descriptions[i]);
+        }
+        QCOMPARE(list.find("WMF"), &TMetafile::staticClass());
+        QCOMPARE(list.find("emf"), &TMetafile::staticClass());
+        QCOMPARE(list.find("Ico"), &TIcon::staticClass());
+        QCOMPARE(list.find("tga"), nullptr);
+    }
+
+    void laterRegistrationWinsAndStoredLowerCase()
+    {
+        TFileFormatsList list;
+        list.add("BMP", "Derived", TDerivedBitmap::staticClass());
+        QCOMPARE(list.entries().back().extension, QString("bmp"));
+        QCOMPARE(list.find("bmp"), &TDerivedBitmap::staticClass());
+        QCOMPARE(list.find("bMp"), &TDerivedBitmap::staticClass());
+    }
+
+    void unregisterRemovesDescendants()
+    {
+        TFileFormatsList list;
+        list.add("dib", "Derived", TDerivedBitmap::staticClass());
+        list.remove(TBitmap::staticClass());
+        QCOMPARE(list.find("bmp"), nullptr);
+        QCOMPARE(list.find("dib"), nullptr);
+        QCOMPARE(list.find("ico"), &TIcon::staticClass());
+        QCOMPARE(list.entries().size(), size_t(3));
+    }
+
+    void unknownExtensionFailsBeforeOpening_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("TGA as written") << "scan.TGA" << "Unbekannte Bilddateierweiterung (.TGA)";
+        QTest::newRow("no extension") << "photo" << "Unbekannte Bilddateierweiterung (.)";
+        QTest::newRow("dot in folder") << "/pics.old/photo" << "Unbekannte Bilddateierweiterung (.)";
+    }
+
+    void unknownExtensionFailsBeforeOpening()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, message);
+        TPicture picture;
+        try {
+            picture.loadFromFile(fileName, TFileFormatsList());
+            QFAIL("no failure raised");
+        } catch (const EInvalidGraphic& e) {
+            QCOMPARE(e.message(), message);
+            QCOMPARE(e.className(), "EInvalidGraphic");
+        }
+        QVERIFY(!picture.graphic());
+    }
+
+    void missingFileFailsWithFullPath()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("missing.bmp");
+        TPicture picture;
+        try {
+            picture.loadFromFile(path, TFileFormatsList());
+            QFAIL("no failure raised");
+        } catch (const EFOpenError& e) {
+            QVERIFY2(e.message().startsWith("Datei " + path + " kann nicht geöffnet werden. "), qPrintable(e.message()));
+            QVERIFY(e.message().size() > QString("Datei " + path + " kann nicht geöffnet werden. ").size());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileFormats)
+#include "test_fileformats.moc"
