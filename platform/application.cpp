@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "classicstyle.h"
 #include "failuredisplay.h"
 
 #include <QIcon>
@@ -32,6 +33,7 @@ ShowCommand startupShowCommand()
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    setStyle(new ClassicStyle);
     const QIcon icon(QStringLiteral(":/MAINICON"));
     if (!icon.isNull())
         setWindowIcon(icon);

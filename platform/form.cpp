@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -89,6 +90,11 @@ void TForm::finishLoading()
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Expose && centreAtExpose_ && watched == windowHandle()) {
+        centreAtExpose_ = false;
+        centreOnPrimaryScreen();
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this && w == QApplication::focusWidget())
@@ -162,21 +168,11 @@ void TForm::showEvent(QShowEvent* event)
         return;
     shown_ = true;
     centreOnPrimaryScreen();
-    // The frame's size is known only once the window manager has framed the window.
-    centrePending_ = frameGeometry().size() == size();
+    // Where the window manager frames the window, the frame's size is known only once the
+    // window is exposed; the centring is then done again with it.
+    centreAtExpose_ = true;
     if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != this)
         selectNext(nullptr, true, true);
-}
-
-bool TForm::event(QEvent* event)
-{
-    const bool result = QWidget::event(event);
-    if (centrePending_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
-        && frameGeometry().size() != size()) {
-        centrePending_ = false;
-        centreOnPrimaryScreen();
-    }
-    return result;
 }
 
 void TForm::centreOnPrimaryScreen()
@@ -184,5 +180,9 @@ void TForm::centreOnPrimaryScreen()
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
         return;
-    move(screen->geometry().topLeft() + centredOrigin(screen->geometry().size(), frameGeometry().size()));
+    const QPoint origin = screen->geometry().topLeft() + centredOrigin(screen->geometry().size(), frameGeometry().size());
+    if (QWindow* window = windowHandle())
+        window->setFramePosition(origin);
+    else
+        move(origin);
 }

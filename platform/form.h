@@ -34,7 +34,6 @@ protected:
     void finishLoading();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -45,5 +44,5 @@ private:
     void centreOnPrimaryScreen();
 
     bool shown_ = false;
-    bool centrePending_ = false;
+    bool centreAtExpose_ = false;
 };

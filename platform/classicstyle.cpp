@@ -1,0 +1,27 @@
+#include "classicstyle.h"
+
+#include <QStyleFactory>
+
+namespace {
+
+QStyle* baseStyle()
+{
+#if defined(Q_OS_WIN)
+    return nullptr;
+#else
+    return QStyleFactory::create(QStringLiteral("Windows"));
+#endif
+}
+
+} // namespace
+
+ClassicStyle::ClassicStyle() : QProxyStyle(baseStyle())
+{
+}
+
+int ClassicStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    if (metric == PM_CheckBoxLabelSpacing)
+        return 4;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
