@@ -4,7 +4,7 @@
 
 namespace {
 
-QStyle* baseStyle()
+QStyle* underlyingStyle()
 {
 #if defined(Q_OS_WIN)
     return nullptr;
@@ -15,7 +15,7 @@ QStyle* baseStyle()
 
 } // namespace
 
-ClassicStyle::ClassicStyle() : QProxyStyle(baseStyle())
+ClassicStyle::ClassicStyle() : QProxyStyle(underlyingStyle())
 {
 }
 
