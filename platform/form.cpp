@@ -1,5 +1,6 @@
 #include "form.h"
 
+#include "groupbox.h"
 #include "panel.h"
 
 #include <QAbstractButton>

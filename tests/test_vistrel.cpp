@@ -47,7 +47,7 @@ private slots:
         QTest::addColumn<int>("tabOrder");
         QTest::newRow("ChangeBgBtn") << "ChangeBgBtn" << "QPushButton" << "VistrelForm" << QRect(207, 256, 121, 25) << "Change Background..." << 0;
         QTest::newRow("ChangePicBtn") << "ChangePicBtn" << "QPushButton" << "VistrelForm" << QRect(207, 288, 121, 25) << "Change Picture..." << 1;
-        QTest::newRow("CoordGroup") << "CoordGroup" << "QGroupBox" << "VistrelForm" << QRect(8, 254, 193, 60) << "Picture Coordinates" << 2;
+        QTest::newRow("CoordGroup") << "CoordGroup" << "TGroupBox" << "VistrelForm" << QRect(8, 254, 193, 60) << "Picture Coordinates" << 2;
         QTest::newRow("XLbl") << "XLbl" << "QLabel" << "CoordGroup" << QRect(8, 19, 16, 13) << "X =" << -1;
         QTest::newRow("YLbl") << "YLbl" << "QLabel" << "CoordGroup" << QRect(99, 19, 16, 13) << "Y =" << -1;
         QTest::newRow("XEdit") << "XEdit" << "TEdit" << "CoordGroup" << QRect(29, 16, 49, 21) << "160" << 0;
