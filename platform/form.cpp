@@ -1,6 +1,5 @@
 #include "form.h"
 
-#include "groupbox.h"
 #include "panel.h"
 
 #include <QAbstractButton>
