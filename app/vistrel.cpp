@@ -4,6 +4,13 @@
 
 namespace {
 
+// The middle of the 320 x 240 screen, where a new picture's centre goes.
+constexpr int ScreenCentreX = 160;
+constexpr int ScreenCentreY = 120;
+
+const char BackgroundDialogTitle[] = "Choose a background Image";
+const char PictureDialogTitle[] = "Choose Picture to show";
+
 const char OpenDialogFilter[] =
     "RM2k image files (*.png, *.bmp, *.xyz)|*.png;*.bmp;*.xyz|"
     "All supported image files (*.png, *.bmp, *.xyz, *.jp(e)g, *.emf, *.ico)|*.png;*.bmp;*.xyz;*.jpg;*.jpeg;*.emf;*.ico";
@@ -62,8 +69,34 @@ void TVistrel::bindEvents()
     });
 }
 
-void TVistrel::ChangeBgBtnClick() {}
-void TVistrel::ChangePicBtnClick() {}
+void TVistrel::ChangeBgBtnClick()
+{
+    OpenDialog.Title = QString::fromUtf8(BackgroundDialogTitle);
+    if (!OpenDialog.execute())
+        return;
+    TPicture& picture = Background->picture();
+    picture.loadFromFile(OpenDialog.FileName);
+    // A background that fits is shown at its own size; only one that fills the view is
+    // stretched, which with Proportional on scales it down to fit.
+    if (picture.width() < Background->width())
+        Background->setStretch(false);
+    else if (picture.height() < Background->height())
+        Background->setStretch(false);
+    else
+        Background->setStretch(true);
+}
+
+void TVistrel::ChangePicBtnClick()
+{
+    OpenDialog.Title = QString::fromUtf8(PictureDialogTitle);
+    if (!OpenDialog.execute())
+        return;
+    Picture->picture().loadFromFile(OpenDialog.FileName);
+    Picture->setLeft(Background->left() + ScreenCentreX - Picture->width() / 2);
+    Picture->setTop(Background->top() + ScreenCentreY - Picture->height() / 2);
+    XEdit->setText(QString::number(ScreenCentreX));
+    YEdit->setText(QString::number(ScreenCentreY));
+}
 void TVistrel::PictureMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
 void TVistrel::PictureMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
 void TVistrel::PictureMouseMove(Qt::KeyboardModifiers, int, int) {}
