@@ -1,3 +1,4 @@
+#include "fakechooser.h"
 #include "vistrel.h"
 
 #include <QCheckBox>
@@ -11,6 +12,7 @@ class TestVistrel : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TVistrel> window;
+    FakeChooser chooser;
 
     QWidget* focus() const { return QApplication::focusWidget(); }
     QString focusName() const { return focus() ? focus()->objectName() : QString("<none>"); }
@@ -19,6 +21,8 @@ private slots:
     void init()
     {
         window = std::make_unique<TVistrel>();
+        chooser.shown.clear();
+        window->OpenDialog.setChooser(&chooser);
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
     }
@@ -182,6 +186,7 @@ private slots:
         QTest::keyClick(focus(), Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(bg.count(), clicks);
         QCOMPARE(pic.count(), 0);
+        QCOMPARE(chooser.shown.size(), clicks);
         QVERIFY(window->SnapToEdges->isChecked());
         QCOMPARE(focusName(), start);
     }
