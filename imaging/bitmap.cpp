@@ -1,8 +1,17 @@
 #include "bitmap.h"
 
+#include "bmpformat.h"
+#include "exceptions.h"
+#include "imagelimits.h"
+#include "platformtext.h"
+#include "rasterdraw.h"
 #include "stream.h"
 
 #include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
 
 const TGraphicClass& TBitmap::staticClass()
 {
@@ -13,21 +22,117 @@ const TGraphicClass& TBitmap::staticClass()
 
 TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() = default;
+
 int TBitmap::width() const { return image_.width(); }
 int TBitmap::height() const { return image_.height(); }
-void TBitmap::setSize(int, int) {}
-QRgb TBitmap::pixel(int, int) const { return 0; }
-void TBitmap::setPixel(int, int, QRgb) {}
-void TBitmap::setPalette(QList<QRgb> palette) { palette_ = std::move(palette); }
-int TBitmap::nearestPaletteIndex(QRgb) const { return 0; }
-QRgb TBitmap::transparentColor() const { return 0; }
+
+void TBitmap::setSize(int width, int height)
+{
+    ImageLimits::checkPixels(width, height);
+    if (width == image_.width() && height == image_.height())
+        return;
+    QImage resized;
+    if (width > 0 && height > 0) {
+        resized = QImage(width, height, QImage::Format_RGB32);
+        if (resized.isNull())
+            throw EOutOfResources(PlatformText::OutOfResources);
+        resized.fill(Qt::black);
+        const int keptWidth = std::min(width, image_.width());
+        const int keptHeight = std::min(height, image_.height());
+        for (int y = 0; y < keptHeight; ++y)
+            std::memcpy(resized.scanLine(y), image_.constScanLine(y), size_t(keptWidth) * sizeof(QRgb));
+    }
+    image_ = std::move(resized);
+    contentChanged();
+}
+
+QRgb TBitmap::pixel(int x, int y) const
+{
+    if (!image_.valid(x, y))
+        return 0;
+    return reinterpret_cast<const QRgb*>(image_.constScanLine(y))[x];
+}
+
+void TBitmap::setPixel(int x, int y, QRgb color)
+{
+    if (!image_.valid(x, y))
+        return;
+    reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = color | ~RGB_MASK;
+    contentChanged();
+}
+
+void TBitmap::setPalette(QList<QRgb> palette)
+{
+    if (palette.size() > 256)
+        palette.resize(256);
+    palette_ = std::move(palette);
+    contentChanged();
+}
+
+int TBitmap::nearestPaletteIndex(QRgb color) const
+{
+    int best = -1;
+    qint64 bestDistance = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < palette_.size(); ++i) {
+        const qint64 dr = qRed(palette_[i]) - qRed(color);
+        const qint64 dg = qGreen(palette_[i]) - qGreen(color);
+        const qint64 db = qBlue(palette_[i]) - qBlue(color);
+        const qint64 distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+QRgb TBitmap::transparentColor() const
+{
+    if (monochrome_)
+        return 0xFFFFFFFF;
+    return pixel(0, height() - 1);
+}
+
 void TBitmap::setImage(const QImage& image, QList<QRgb> palette, bool monochrome)
 {
     image_ = image.convertToFormat(QImage::Format_RGB32);
+    if (palette.size() > 256)
+        palette.resize(256);
     palette_ = std::move(palette);
     monochrome_ = monochrome;
+    contentChanged();
+}
+
+void TBitmap::loadFromStream(TStream& stream)
+{
+    BmpFormat::Bitmap bitmap = BmpFormat::read(ImageLimits::readRest(stream));
+    image_ = std::move(bitmap.image);
+    palette_ = std::move(bitmap.palette);
+    monochrome_ = bitmap.monochrome;
+    contentChanged();
+}
+
+void TBitmap::saveToStream(TStream& stream) const
+{
+    const QByteArray bytes = BmpFormat::write(image_, palette_, monochrome_);
+    stream.writeBuffer(bytes.constData(), bytes.size());
+}
+
+void TBitmap::draw(QPainter& painter, const QRect& rect)
+{
+    if (image_.isNull())
+        return;
+    if (!transparent()) {
+        RasterDraw::drawNearest(painter, rect, image_);
+        return;
+    }
+    if (keyed_.isNull())
+        keyed_ = RasterDraw::withColorKey(image_, transparentColor());
+    RasterDraw::drawNearest(painter, rect, keyed_);
+}
+
+void TBitmap::contentChanged()
+{
+    keyed_ = QImage();
     changed();
 }
-void TBitmap::loadFromStream(TStream&) {}
-void TBitmap::saveToStream(TStream&) const {}
-void TBitmap::draw(QPainter&, const QRect&) {}

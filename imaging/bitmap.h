@@ -29,7 +29,8 @@ public:
     // At most 256 entries; empty when the bitmap has none.
     const QList<QRgb>& palette() const { return palette_; }
     void setPalette(QList<QRgb> palette);
-    // The index of the palette entry nearest to color (least squared distance, first wins).
+    // The index of the palette entry nearest to color (least squared distance, first wins);
+    // -1 without a palette.
     int nearestPaletteIndex(QRgb color) const;
 
     bool monochrome() const { return monochrome_; }
@@ -47,7 +48,13 @@ public:
     void draw(QPainter& painter, const QRect& rect) override;
 
 private:
+    // Drops the cached keyed copy and signals the change.
+    void contentChanged();
+
     QImage image_;
     QList<QRgb> palette_;
     bool monochrome_ = false;
+    // The pixels with the transparent colour left out, made at the first transparent drawing
+    // and kept until the pixels or the palette change.
+    QImage keyed_;
 };

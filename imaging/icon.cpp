@@ -1,5 +1,7 @@
 #include "icon.h"
 
+#include "icoformat.h"
+#include "imagelimits.h"
 #include "stream.h"
 
 #include <QPainter>
@@ -11,10 +13,32 @@ const TGraphicClass& TIcon::staticClass()
     return graphicClass;
 }
 
-TIcon::TIcon() = default;
+TIcon::TIcon()
+{
+    setTransparent(true);
+}
+
 TIcon::~TIcon() = default;
+
 int TIcon::width() const { return image_.width(); }
 int TIcon::height() const { return image_.height(); }
-void TIcon::loadFromStream(TStream&) {}
-void TIcon::saveToStream(TStream&) const {}
-void TIcon::draw(QPainter&, const QRect&) {}
+
+void TIcon::loadFromStream(TStream& stream)
+{
+    QByteArray data = ImageLimits::readRest(stream);
+    QImage image = IcoFormat::read(data);
+    data_ = std::move(data);
+    image_ = std::move(image);
+    changed();
+}
+
+void TIcon::saveToStream(TStream& stream) const
+{
+    stream.writeBuffer(data_.constData(), data_.size());
+}
+
+void TIcon::draw(QPainter& painter, const QRect& rect)
+{
+    if (!image_.isNull())
+        painter.drawImage(rect.topLeft(), image_);
+}

@@ -1,8 +1,28 @@
 #include "jpegimage.h"
 
+#include "format.h"
+#include "imagelimits.h"
+#include "imagingtext.h"
+#include "jpegcodec.h"
+#include "platformtext.h"
+#include "rasterdraw.h"
 #include "stream.h"
 
 #include <QPainter>
+
+namespace {
+
+[[noreturn]] void raiseJpegError(int code)
+{
+    throw EJPEG(formatMessage(ImagingText::JpegError, {QString::number(code)}));
+}
+
+const unsigned char* jpegBytes(const QByteArray& data)
+{
+    return reinterpret_cast<const unsigned char*>(data.constData());
+}
+
+} // namespace
 
 const TGraphicClass& TJPEGImage::staticClass()
 {
@@ -13,7 +33,47 @@ const TGraphicClass& TJPEGImage::staticClass()
 
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
-void TJPEGImage::loadFromStream(TStream&) {}
-void TJPEGImage::saveToStream(TStream&) const {}
-const QImage& TJPEGImage::bitmap() { return bitmap_; }
-void TJPEGImage::draw(QPainter&, const QRect&) {}
+
+void TJPEGImage::loadFromStream(TStream& stream)
+{
+    QByteArray data = ImageLimits::readRest(stream);
+    JpegCodec::Header header;
+    if (!data.isEmpty()) {
+        const int code = JpegCodec::readHeader(jpegBytes(data), static_cast<unsigned long>(data.size()), &header);
+        if (code != 0)
+            raiseJpegError(code);
+    }
+    data_ = std::move(data);
+    width_ = header.width;
+    height_ = header.height;
+    bitmap_ = QImage();
+    decodeTried_ = false;
+    changed();
+}
+
+void TJPEGImage::saveToStream(TStream& stream) const
+{
+    stream.writeBuffer(data_.constData(), data_.size());
+}
+
+const QImage& TJPEGImage::bitmap()
+{
+    if (decodeTried_ || data_.isEmpty())
+        return bitmap_;
+    decodeTried_ = true;
+    ImageLimits::checkPixels(width_, height_);
+    QImage image(width_, height_, QImage::Format_RGB32);
+    if (image.isNull())
+        throw EOutOfResources(PlatformText::OutOfResources);
+    const int code = JpegCodec::decode(jpegBytes(data_), static_cast<unsigned long>(data_.size()), image.bits(),
+                                       long(image.bytesPerLine()), width_, height_);
+    if (code != 0)
+        raiseJpegError(code);
+    bitmap_ = std::move(image);
+    return bitmap_;
+}
+
+void TJPEGImage::draw(QPainter& painter, const QRect& rect)
+{
+    RasterDraw::drawNearest(painter, rect, bitmap());
+}

@@ -21,7 +21,7 @@ public:
     const QByteArray& data() const { return data_; }
 
     // Anything but a well-formed EMF or placeable WMF raises EInvalidGraphic
-    // "Metadatei ist ungültig".
+    // "Metadatei ist ungültig"; a frame beyond ImageLimits::MaxPixels raises EOutOfResources.
     void loadFromStream(TStream& stream) override;
     void saveToStream(TStream& stream) const override;
     void draw(QPainter& painter, const QRect& rect) override;

@@ -1,8 +1,18 @@
 #include "pngobject.h"
 
+#include "imagelimits.h"
+#include "platformtext.h"
+#include "pngchunks.h"
+#include "pngdecoder.h"
+#include "pngerrors.h"
+#include "rasterdraw.h"
 #include "stream.h"
 
-#include <QPainter>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
 
 const TGraphicClass& TPNGObject::staticClass()
 {
@@ -11,8 +21,179 @@ const TGraphicClass& TPNGObject::staticClass()
     return graphicClass;
 }
 
+namespace {
+
+using PngChunks::Layout;
+
+// Ends the session on every path out of the decode, including failures raised in between.
+class SessionGuard {
+public:
+    SessionGuard() = default;
+    SessionGuard(const SessionGuard&) = delete;
+    SessionGuard& operator=(const SessionGuard&) = delete;
+    ~SessionGuard() { PngDecoder::release(session); }
+
+    PngDecoder::Session session;
+};
+
+// The failure for image data that cannot make the image. zlib names the fault of the
+// compressed data, when there is one within the image. A complete stream that holds too few
+// rows lacks image parts; if the stream is sound and long enough, what libpng refused is the
+// rows themselves (a filter type beyond 4), reported as corrupt data.
+[[noreturn]] void raiseImageDataFailure(const Layout& layout, std::span<const std::uint8_t> file)
+{
+    const std::uint64_t expectedBytes = PngChunks::inflatedBytes(layout);
+    const PngDecoder::InflateVerdict verdict =
+        PngDecoder::inflateImageData(file, layout.imageData, expectedBytes);
+    if (verdict.code == Z_STREAM_END && verdict.bytes < expectedBytes)
+        raisePngFault(PngFault::MissingMultipleIDAT);
+    raisePngZlibError(verdict.code < 0 ? verdict.code : Z_DATA_ERROR);
+}
+
+// Deflate turns one compressed byte into at most 1032 bytes (a 258-byte copy in two bits).
+// Image data that cannot fill the image even so fails before the image is allocated.
+bool imageDataCanFill(const Layout& layout)
+{
+    constexpr std::uint64_t MaxInflateRatio = 1032;
+    std::uint64_t compressedBytes = 0;
+    for (const PngChunks::Span& span : layout.imageData)
+        compressedBytes += span.length;
+    return compressedBytes * MaxInflateRatio >= PngChunks::inflatedBytes(layout);
+}
+
+// Turns libpng's refusal of a file that passed the chunk check into the reader's failure for
+// its cause.
+[[noreturn]] void raiseDecodeFailure(const PngDecoder::Session& session, const Layout& layout,
+                                     std::span<const std::uint8_t> file)
+{
+    if (session.allocationFailed)
+        throw EOutOfResources(PlatformText::OutOfResources);
+    if (session.failedInImageData)
+        raiseImageDataFailure(layout, file);
+    switch (session.failedChunk) {
+    case PngChunks::IHDR:
+        raisePngFault(PngFault::InvalidIHDR);
+    case PngChunks::PLTE:
+    case PngChunks::tRNS:
+        raisePngFault(PngFault::InvalidPalette);
+    default:
+        raisePngFault(PngFault::UnknownCriticalChunk);
+    }
+}
+
+// The colours of a palette image as 0xAARRGGBB, from PLTE and tRNS. With tRNS, a single entry
+// below 255 marks the one left-out entry (alpha 0, every other entry opaque); otherwise every
+// entry takes its own alpha, 255 beyond the end of tRNS.
+std::array<QRgb, 256> paletteColors(const Layout& layout, std::span<const std::uint8_t> file,
+                                    TPNGObject::Transparency& transparency)
+{
+    std::array<QRgb, 256> colors{};
+    const std::uint8_t* const plte = file.data() + layout.palette.offset;
+    const std::size_t entries = layout.palette.length / 3;
+    std::array<std::uint8_t, 256> alpha;
+    alpha.fill(255);
+    transparency = TPNGObject::Transparency::None;
+    if (layout.hasTransparency) {
+        const std::uint8_t* const trns = file.data() + layout.transparency.offset;
+        std::size_t translucent = 0;
+        std::size_t keyEntry = 0;
+        for (std::size_t i = 0; i < layout.transparency.length; ++i) {
+            if (trns[i] < 255) {
+                ++translucent;
+                keyEntry = i;
+            }
+        }
+        if (translucent == 1) {
+            transparency = TPNGObject::Transparency::KeyColor;
+            alpha[keyEntry] = 0;
+        } else {
+            transparency = TPNGObject::Transparency::Alpha;
+            std::copy(trns, trns + layout.transparency.length, alpha.begin());
+        }
+    }
+    for (std::size_t i = 0; i < entries; ++i)
+        colors[i] = qRgba(plte[3 * i], plte[3 * i + 1], plte[3 * i + 2], alpha[i]);
+    return colors;
+}
+
+// Replaces the palette indices that libpng left at the start of each row (one byte per pixel)
+// by their colours, back to front so that no index is overwritten before it is read. Answers
+// false when a pixel names an entry beyond the palette.
+bool expandPalette(QImage& image, const std::array<QRgb, 256>& colors, std::size_t entries)
+{
+    const int width = image.width();
+    bool inside = true;
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* const line = image.scanLine(y);
+        const uchar* const indices = line;
+        auto* const pixels = reinterpret_cast<QRgb*>(line);
+        for (int x = width - 1; x >= 0; --x) {
+            const uchar index = indices[x];
+            inside &= index < entries;
+            pixels[x] = colors[index];
+        }
+    }
+    return inside;
+}
+
+} // namespace
+
 TPNGObject::TPNGObject() = default;
 TPNGObject::~TPNGObject() = default;
-void TPNGObject::loadFromStream(TStream&) {}
-void TPNGObject::saveToStream(TStream&) const {}
-void TPNGObject::draw(QPainter&, const QRect&) {}
+
+void TPNGObject::loadFromStream(TStream& stream)
+{
+    QByteArray bytes = ImageLimits::readRest(stream);
+    const std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                             std::size_t(bytes.size()));
+    Layout layout;
+    const PngFault fault = PngChunks::check(file, layout);
+    if (fault != PngFault::None)
+        raisePngFault(fault);
+
+    ImageLimits::checkPixels(layout.width, layout.height);
+    if (!imageDataCanFill(layout))
+        raiseImageDataFailure(layout, file);
+    const bool palette = layout.colorType == PngChunks::Palette;
+    Transparency transparency = Transparency::None;
+    std::array<QRgb, 256> colors{};
+    if (palette)
+        colors = paletteColors(layout, file, transparency);
+    else if (layout.colorType == PngChunks::GreyAlpha || layout.colorType == PngChunks::RGBA)
+        transparency = Transparency::Alpha;
+    else if (layout.hasTransparency)
+        transparency = Transparency::KeyColor;
+
+    SessionGuard guard;
+    PngDecoder::Session& session = guard.session;
+    if (!PngDecoder::readHeader(session, file,
+                                palette ? PngDecoder::Output::PaletteIndices : PngDecoder::Output::Argb32))
+        raiseDecodeFailure(session, layout, file);
+
+    QImage image(int(layout.width), int(layout.height),
+                 transparency == Transparency::None ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+    if (image.isNull())
+        throw EOutOfResources(PlatformText::OutOfResources);
+    std::vector<std::uint8_t*> rows(layout.height);
+    for (std::uint32_t y = 0; y < layout.height; ++y)
+        rows[y] = image.scanLine(int(y));
+    if (!PngDecoder::readPixels(session, rows.data(), layout.height))
+        raiseDecodeFailure(session, layout, file);
+    if (palette && !expandPalette(image, colors, layout.palette.length / 3))
+        raisePngFault(PngFault::InvalidPalette);
+
+    data_ = std::move(bytes);
+    image_ = std::move(image);
+    transparency_ = transparency;
+    changed();
+}
+
+void TPNGObject::saveToStream(TStream& stream) const
+{
+    stream.writeBuffer(data_.constData(), data_.size());
+}
+
+void TPNGObject::draw(QPainter& painter, const QRect& rect)
+{
+    RasterDraw::drawNearest(painter, rect, image_);
+}

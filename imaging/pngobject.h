@@ -25,7 +25,10 @@ public:
     // left-out colour or entry).
     const QImage& image() const { return image_; }
 
-    // Every failure raises an EPNGError with the PNG reader's message for its cause.
+    // Reads the whole stream and keeps its bytes. Every fault of the file raises an EPNGError
+    // with the PNG reader's message for its cause; an image beyond ImageLimits raises
+    // EOutOfResources, a stream that delivers less than its size EReadError. On failure the
+    // object keeps what it held.
     void loadFromStream(TStream& stream) override;
     void saveToStream(TStream& stream) const override;
     void draw(QPainter& painter, const QRect& rect) override;

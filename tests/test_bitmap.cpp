@@ -1,0 +1,596 @@
+#include "bitmap.h"
+#include "exceptions.h"
+#include "memorystream.h"
+
+#include <QPainter>
+#include <QTest>
+#include <QtEndian>
+
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace {
+
+void put16(QByteArray& out, quint32 value)
+{
+    uchar bytes[2];
+    qToLittleEndian(quint16(value), bytes);
+    out.append(reinterpret_cast<const char*>(bytes), 2);
+}
+
+void put32(QByteArray& out, quint32 value)
+{
+    uchar bytes[4];
+    qToLittleEndian(value, bytes);
+    out.append(reinterpret_cast<const char*>(bytes), 4);
+}
+
+// The fields of a BMP file, written in the order and widths of the format.
+struct BmpFields {
+    int headerBytes = 40;
+    int bitCount = 24;
+    quint32 compression = 0;
+    qint32 width = 0;
+    qint32 height = 0; // negative: rows top-down
+    int planes = 1;
+    QList<QRgb> palette;
+    qint64 colorsUsed = -1; // -1: the palette's size
+    quint32 masks[3] = {};
+    QByteArray pixels; // rows or RLE codes, from bfOffBits on
+    int gap = 0;       // bytes between the colour table and bfOffBits
+};
+
+QByteArray bmpFile(const BmpFields& s)
+{
+    const bool core = s.headerBytes == 12;
+    const int maskBytes = s.compression == 3 && s.headerBytes == 40 ? 12 : 0;
+    const int paletteBytes = int(s.palette.size()) * (core ? 3 : 4);
+    const quint32 offBits = 14 + s.headerBytes + maskBytes + paletteBytes + s.gap;
+    QByteArray out("BM");
+    put32(out, offBits + quint32(s.pixels.size()));
+    put32(out, 0);
+    put32(out, offBits);
+    put32(out, quint32(s.headerBytes));
+    if (core) {
+        put16(out, quint32(s.width));
+        put16(out, quint32(s.height));
+        put16(out, quint32(s.planes));
+        put16(out, quint32(s.bitCount));
+    } else {
+        put32(out, quint32(s.width));
+        put32(out, quint32(s.height));
+        put16(out, quint32(s.planes));
+        put16(out, quint32(s.bitCount));
+        put32(out, s.compression);
+        put32(out, quint32(s.pixels.size()));
+        put32(out, 2835);
+        put32(out, 2835);
+        put32(out, quint32(s.colorsUsed >= 0 ? s.colorsUsed : s.palette.size()));
+        put32(out, 0);
+        if (s.headerBytes >= 52) {
+            for (quint32 mask : s.masks)
+                put32(out, mask);
+        }
+        out.append(14 + s.headerBytes - out.size(), '\0');
+        if (maskBytes) {
+            for (quint32 mask : s.masks)
+                put32(out, mask);
+        }
+    }
+    for (QRgb color : s.palette) {
+        out.append(char(qBlue(color)));
+        out.append(char(qGreen(color)));
+        out.append(char(qRed(color)));
+        if (!core)
+            out.append('\0');
+    }
+    return out + QByteArray(s.gap, '\x5A') + s.pixels;
+}
+
+// Pixel rows of raw values (palette indices, or 16/24/32-bit pixel words), packed most
+// significant bits first, each row padded to 32 bits, bottom row first unless topDown.
+QByteArray packRows(const QList<QList<quint32>>& rows, int bitCount, bool topDown = false)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QList<quint32>& row = rows[topDown ? i : rows.size() - 1 - i];
+        QByteArray packed(((row.size() * bitCount + 31) / 32) * 4, '\0');
+        for (qsizetype x = 0; x < row.size(); ++x) {
+            const quint32 v = row[x];
+            switch (bitCount) {
+            case 1:
+            case 4:
+            case 8: {
+                const qsizetype bit = x * bitCount;
+                packed[bit / 8] = char(packed[bit / 8] | (v << (8 - bitCount - bit % 8)));
+                break;
+            }
+            default:
+                for (int b = 0; b < bitCount / 8; ++b)
+                    packed[x * bitCount / 8 + b] = char(v >> (8 * b));
+            }
+        }
+        out += packed;
+    }
+    return out;
+}
+
+constexpr int W = 5; // odd, so that every bit count pads its rows
+constexpr int H = 3;
+
+QList<QList<quint32>> grid(const std::function<quint32(int x, int y)>& value, int width = W, int height = H)
+{
+    QList<QList<quint32>> rows(height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            rows[y].append(value(x, y));
+    return rows;
+}
+
+QImage imageOf(const QList<QList<quint32>>& rows, const std::function<QRgb(quint32)>& color)
+{
+    QImage image(int(rows[0].size()), int(rows.size()), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, color(rows[y][x]) | 0xFF000000);
+    return image;
+}
+
+QList<QRgb> makePalette(int count)
+{
+    QList<QRgb> palette;
+    for (int i = 0; i < count; ++i)
+        palette.append(qRgb(10 * i + 3, 255 - 9 * i, (i * 37) % 256));
+    return palette;
+}
+
+QRgb rgbOfPixel(int x, int y) { return qRgb(40 * x + 10, 60 * y + 20, 30 * x * y + 5); }
+
+// Expands n-bit channel values the way a display shows them: shifted to the top of the byte.
+QRgb fromFields(quint32 v, int redBits, int greenBits, int blueBits)
+{
+    const quint32 b = v & ((1u << blueBits) - 1);
+    const quint32 g = (v >> blueBits) & ((1u << greenBits) - 1);
+    const quint32 r = (v >> (blueBits + greenBits)) & ((1u << redBits) - 1);
+    return qRgb(int(r << (8 - redBits)), int(g << (8 - greenBits)), int(b << (8 - blueBits)));
+}
+
+BmpFields indexedFields(int bitCount, int paletteSize, const QList<QList<quint32>>& rows, int headerBytes = 40)
+{
+    BmpFields s;
+    s.headerBytes = headerBytes;
+    s.bitCount = bitCount;
+    s.width = W;
+    s.height = H;
+    s.palette = makePalette(paletteSize);
+    s.pixels = packRows(rows, bitCount);
+    return s;
+}
+
+BmpFields validRgb24()
+{
+    BmpFields s;
+    s.width = W;
+    s.height = H;
+    s.pixels = packRows(grid([](int x, int y) { return rgbOfPixel(x, y) & RGB_MASK; }), 24);
+    return s;
+}
+
+BmpFields validIndexed8()
+{
+    return indexedFields(8, 20, grid([](int x, int y) { return quint32(x * 7 + y * 3 + 1) % 20; }));
+}
+
+// RLE8 codes for a 5 x 3 picture, bottom row first:
+//   run of 2 of index 7, absolute run 1 2 3 (padded), end of line;
+//   run of 5 of index 9, end of line;
+//   delta 2 right, run of 3 of index 5, end of bitmap (the skipped pixels keep index 0).
+const QByteArray Rle8Codes("\x02\x07\x00\x03\x01\x02\x03\x00\x00\x00"
+                           "\x05\x09\x00\x00"
+                           "\x00\x02\x02\x00\x03\x05\x00\x01",
+                           22);
+const QList<QList<quint32>> Rle8Indices{{0, 0, 5, 5, 5}, {9, 9, 9, 9, 9}, {7, 7, 1, 2, 3}};
+
+// RLE4 codes for a 5 x 2 picture: run of 5 alternating 1 and 2, end of line; absolute run of
+// 5 nibbles 3 4 5 6 7 (3 bytes, padded to 4), end of bitmap.
+const QByteArray Rle4Codes("\x05\x12\x00\x00"
+                           "\x00\x05\x34\x56\x70\x00\x00\x01",
+                           12);
+const QList<QList<quint32>> Rle4Indices{{3, 4, 5, 6, 7}, {1, 2, 1, 2, 1}};
+
+BmpFields rleFields(int bitCount, const QByteArray& codes, int height)
+{
+    BmpFields s;
+    s.bitCount = bitCount;
+    s.compression = bitCount == 8 ? 1 : 2;
+    s.width = W;
+    s.height = height;
+    s.palette = makePalette(10);
+    s.pixels = codes;
+    return s;
+}
+
+std::unique_ptr<TBitmap> loaded(const QByteArray& file)
+{
+    auto bitmap = std::make_unique<TBitmap>();
+    TMemoryStream stream(file);
+    bitmap->loadFromStream(stream);
+    return bitmap;
+}
+
+void compareImages(const QImage& actual, const QImage& expected)
+{
+    QCOMPARE(actual.size(), expected.size());
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            QVERIFY2(actual.pixel(x, y) == expected.pixel(x, y),
+                     qPrintable(QString("pixel %1,%2: %3 instead of %4")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(actual.pixel(x, y), 8, 16)
+                                    .arg(expected.pixel(x, y), 8, 16)));
+}
+
+} // namespace
+
+class TestBitmap : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsEveryLayout_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QImage>("expected");
+        QTest::addColumn<QList<QRgb>>("palette");
+        QTest::addColumn<bool>("monochrome");
+
+        const auto paletteColor = [](const QList<QRgb>& palette) {
+            return std::function<QRgb(quint32)>([palette](quint32 v) { return palette[v]; });
+        };
+        {
+            const auto rows = grid([](int x, int y) { return quint32((x + 2 * y) % 3 == 0); });
+            const BmpFields s = indexedFields(1, 2, rows);
+            QTest::newRow("1 bit") << bmpFile(s) << imageOf(rows, paletteColor(s.palette)) << s.palette << true;
+        }
+        {
+            const auto rows = grid([](int x, int y) { return quint32(x + 5 * y) % 16; });
+            const BmpFields s = indexedFields(4, 16, rows);
+            QTest::newRow("4 bit") << bmpFile(s) << imageOf(rows, paletteColor(s.palette)) << s.palette << false;
+        }
+        {
+            const auto rows = grid([](int x, int y) { return quint32(x * 7 + y * 3 + 1) % 20; });
+            const BmpFields s = indexedFields(8, 20, rows);
+            QTest::newRow("8 bit, 20 colours") << bmpFile(s) << imageOf(rows, paletteColor(s.palette)) << s.palette
+                                               << false;
+            const BmpFields core = indexedFields(8, 256, rows, 12);
+            QTest::newRow("8 bit, core header") << bmpFile(core) << imageOf(rows, paletteColor(core.palette))
+                                                << core.palette << false;
+            const BmpFields v4 = indexedFields(8, 20, rows, 108);
+            QTest::newRow("8 bit, v4 header") << bmpFile(v4) << imageOf(rows, paletteColor(v4.palette)) << v4.palette
+                                              << false;
+        }
+        {
+            const auto rows =
+                grid([](int x, int y) { return quint32((x * 6) << 10 | (y * 9 + 1) << 5 | (x + y * 7)); });
+            BmpFields s;
+            s.bitCount = 16;
+            s.width = W;
+            s.height = H;
+            s.pixels = packRows(rows, 16);
+            const QImage expected = imageOf(rows, [](quint32 v) { return fromFields(v, 5, 5, 5); });
+            QTest::newRow("16 bit 5-5-5") << bmpFile(s) << expected << QList<QRgb>() << false;
+        }
+        {
+            const auto rows =
+                grid([](int x, int y) { return quint32((x * 6) << 11 | (y * 20 + 3) << 5 | (x + y * 7)); });
+            BmpFields s;
+            s.bitCount = 16;
+            s.compression = 3;
+            s.masks[0] = 0xF800;
+            s.masks[1] = 0x07E0;
+            s.masks[2] = 0x001F;
+            s.width = W;
+            s.height = H;
+            s.pixels = packRows(rows, 16);
+            const QImage expected = imageOf(rows, [](quint32 v) { return fromFields(v, 5, 6, 5); });
+            QTest::newRow("16 bit bitfields 5-6-5") << bmpFile(s) << expected << QList<QRgb>() << false;
+            s.headerBytes = 52;
+            QTest::newRow("16 bit 5-6-5, masks in a v2 header") << bmpFile(s) << expected << QList<QRgb>() << false;
+        }
+        {
+            const auto rows = grid([](int x, int y) { return rgbOfPixel(x, y) & RGB_MASK; });
+            const QImage expected = imageOf(rows, [](quint32 v) { return QRgb(v); });
+            QTest::newRow("24 bit") << bmpFile(validRgb24()) << expected << QList<QRgb>() << false;
+            BmpFields topDown = validRgb24();
+            topDown.height = -H;
+            topDown.pixels = packRows(rows, 24, true);
+            QTest::newRow("24 bit top-down") << bmpFile(topDown) << expected << QList<QRgb>() << false;
+            BmpFields gap = validRgb24();
+            gap.gap = 6;
+            QTest::newRow("24 bit, pixel data 6 bytes after the header") << bmpFile(gap) << expected << QList<QRgb>()
+                                                                       << false;
+        }
+        {
+            // The top byte carries an alpha that a bitmap ignores.
+            const auto rows = grid([](int x, int y) { return (rgbOfPixel(x, y) & RGB_MASK) | quint32(x * 50) << 24; });
+            const QImage expected = imageOf(rows, [](quint32 v) { return QRgb(v & RGB_MASK); });
+            BmpFields s;
+            s.bitCount = 32;
+            s.width = W;
+            s.height = H;
+            s.pixels = packRows(rows, 32);
+            QTest::newRow("32 bit, alpha ignored") << bmpFile(s) << expected << QList<QRgb>() << false;
+            s.headerBytes = 124;
+            s.compression = 3;
+            s.masks[0] = 0x00FF0000;
+            s.masks[1] = 0x0000FF00;
+            s.masks[2] = 0x000000FF;
+            QTest::newRow("32 bit bitfields, v5 header") << bmpFile(s) << expected << QList<QRgb>() << false;
+        }
+        {
+            const BmpFields s = rleFields(8, Rle8Codes, 3);
+            QTest::newRow("RLE8 with absolute run, delta and end of bitmap")
+                << bmpFile(s) << imageOf(Rle8Indices, paletteColor(s.palette)) << s.palette << false;
+        }
+        {
+            const BmpFields s = rleFields(4, Rle4Codes, 2);
+            QTest::newRow("RLE4 with absolute run")
+                << bmpFile(s) << imageOf(Rle4Indices, paletteColor(s.palette)) << s.palette << false;
+        }
+    }
+
+    void readsEveryLayout()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QImage, expected);
+        QFETCH(QList<QRgb>, palette);
+        QFETCH(bool, monochrome);
+        const auto bitmap = loaded(file);
+        QCOMPARE(bitmap->image().format(), QImage::Format_RGB32);
+        compareImages(bitmap->image(), expected);
+        QCOMPARE(bitmap->palette(), palette);
+        QCOMPARE(bitmap->monochrome(), monochrome);
+        QCOMPARE(bitmap->pixel(W - 1, 0), expected.pixel(W - 1, 0));
+    }
+
+    void zeroLengthGivesEmptyBitmap()
+    {
+        TBitmap bitmap;
+        bitmap.setSize(4, 4);
+        TMemoryStream stream;
+        bitmap.loadFromStream(stream);
+        QCOMPARE(bitmap.width(), 0);
+        QCOMPARE(bitmap.height(), 0);
+        QVERIFY(bitmap.empty());
+    }
+
+    void refusesBadFiles_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("message");
+        const QString readError = "Stream-Lesefehler";
+        const QString invalid = "Bitmap ist ungültig";
+        const QByteArray rgb24 = bmpFile(validRgb24());
+        const QByteArray indexed8 = bmpFile(validIndexed8());
+
+        QTest::newRow("1 byte") << QByteArray("B") << "EReadError" << readError;
+        QTest::newRow("13 bytes") << rgb24.left(13) << "EReadError" << readError;
+        QTest::newRow("14 bytes without BM") << QByteArray("XM").append(12, '\0') << "EInvalidGraphic" << invalid;
+        QTest::newRow("info header cut short") << rgb24.left(30) << "EReadError" << readError;
+        QTest::newRow("palette cut short") << indexed8.left(14 + 40 + 30) << "EReadError" << readError;
+        QTest::newRow("pixel data one byte short") << rgb24.chopped(1) << "EReadError" << readError;
+        QTest::newRow("RLE8 ends inside a row") << bmpFile(rleFields(8, Rle8Codes.left(12), 3)) << "EReadError"
+                                                << readError;
+        QTest::newRow("RLE8 absolute run cut") << bmpFile(rleFields(8, Rle8Codes.left(5), 3)) << "EReadError"
+                                               << readError;
+        QTest::newRow("RLE4 absolute run cut") << bmpFile(rleFields(4, Rle4Codes.left(7), 2)) << "EReadError"
+                                               << readError;
+
+        BmpFields s = validRgb24();
+        s.headerBytes = 64;
+        QTest::newRow("header size 64") << bmpFile(s) << "EInvalidGraphic" << invalid;
+        s = validRgb24();
+        s.bitCount = 2;
+        QTest::newRow("2 bits per pixel") << bmpFile(s) << "EInvalidGraphic" << invalid;
+        s = validRgb24();
+        s.compression = 1;
+        QTest::newRow("RLE8 with 24 bits") << bmpFile(s) << "EInvalidGraphic" << invalid;
+        s = validRgb24();
+        s.compression = 4;
+        QTest::newRow("JPEG compression") << bmpFile(s) << "EInvalidGraphic" << invalid;
+        s = validRgb24();
+        s.planes = 2;
+        QTest::newRow("2 planes") << bmpFile(s) << "EInvalidGraphic" << invalid;
+        s = validRgb24();
+        s.width = 0;
+        QTest::newRow("width 0") << bmpFile(s) << "EInvalidGraphic" << invalid;
+        s = rleFields(8, Rle8Codes, -3);
+        QTest::newRow("top-down RLE") << bmpFile(s) << "EInvalidGraphic" << invalid;
+        s = validIndexed8();
+        s.colorsUsed = 257;
+        QTest::newRow("257 palette entries") << bmpFile(s) << "EInvalidGraphic" << invalid;
+        s.bitCount = 16;
+        s.compression = 3;
+        s.masks[0] = 0xF0F0;
+        s.masks[1] = 0x0F00;
+        s.masks[2] = 0x000F;
+        QTest::newRow("split red mask") << bmpFile(s) << "EInvalidGraphic" << invalid;
+        s.bitCount = 32;
+        s.masks[0] = 0x3FF00000;
+        s.masks[1] = 0x000FFC00;
+        s.masks[2] = 0x000003FF;
+        QTest::newRow("10-bit channels") << bmpFile(s) << "EInvalidGraphic" << invalid;
+
+        s = validRgb24();
+        s.width = 100000;
+        s.height = 100000;
+        QTest::newRow("100000 x 100000") << bmpFile(s) << "EOutOfResources" << "Systemressourcen erschöpft.";
+        s.width = 1;
+        s.height = std::numeric_limits<qint32>::min();
+        QTest::newRow("top-down height -2^31") << bmpFile(s) << "EOutOfResources" << "Systemressourcen erschöpft.";
+    }
+
+    void refusesBadFiles()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
+        TBitmap bitmap;
+        TMemoryStream stream(file);
+        try {
+            bitmap.loadFromStream(stream);
+            QFAIL("no failure raised");
+        } catch (const Exception& e) {
+            QCOMPARE(QString(e.className()), failure);
+            QCOMPARE(e.message(), message);
+        }
+    }
+
+    void transparentColorIsBottomLeftOrWhite()
+    {
+        const auto rgb = loaded(bmpFile(validRgb24()));
+        QCOMPARE(rgb->transparentColor(), rgbOfPixel(0, H - 1));
+
+        // Bottom-left index 0 is dark here; a monochrome bitmap still takes white.
+        const auto rows = grid([](int, int) { return 0u; });
+        const BmpFields s = indexedFields(1, 2, rows);
+        const auto mono = loaded(bmpFile(s));
+        QCOMPARE(mono->pixel(0, H - 1), s.palette[0]);
+        QCOMPARE(mono->transparentColor(), QRgb(0xFFFFFFFF));
+    }
+
+    void saveLoadRoundTrip_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<QList<QRgb>>("palette");
+        QTest::addColumn<bool>("monochrome");
+        QTest::addColumn<int>("bitCount");
+
+        const QImage rgb = imageOf(grid([](int x, int y) { return rgbOfPixel(x, y); }), [](quint32 v) { return v; });
+        const QList<QRgb> palette = makePalette(20);
+        const QImage indexed =
+            imageOf(grid([](int x, int y) { return quint32(x * 3 + y) % 20; }), [&](quint32 v) { return palette[v]; });
+        const QList<QRgb> blackWhite{qRgb(0, 0, 0), qRgb(255, 255, 255)};
+        const QImage mono =
+            imageOf(grid([](int x, int y) { return quint32(x + y) % 2; }), [&](quint32 v) { return blackWhite[v]; });
+
+        QTest::newRow("no palette: 24 bits") << rgb << QList<QRgb>() << false << 24;
+        QTest::newRow("palette colours only: 8 bits") << indexed << palette << false << 8;
+        QTest::newRow("monochrome: 1 bit") << mono << blackWhite << true << 1;
+        QTest::newRow("a pixel outside the palette: 24 bits") << rgb << palette << false << 24;
+    }
+
+    void saveLoadRoundTrip()
+    {
+        QFETCH(QImage, image);
+        QFETCH(QList<QRgb>, palette);
+        QFETCH(bool, monochrome);
+        QFETCH(int, bitCount);
+        TBitmap original;
+        original.setImage(image, palette, monochrome);
+        TMemoryStream stream;
+        original.saveToStream(stream);
+        QCOMPARE(qFromLittleEndian<quint16>(stream.bytes().constData() + 28), quint16(bitCount));
+
+        const auto copy = loaded(stream.bytes());
+        compareImages(copy->image(), image);
+        QCOMPARE(copy->palette(), bitCount <= 8 ? palette : QList<QRgb>());
+        QCOMPARE(copy->monochrome(), monochrome);
+    }
+
+    void drawLeavesTransparentColourOut_data()
+    {
+        QTest::addColumn<bool>("transparent");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("transparent, own size") << true << 1;
+        QTest::newRow("transparent, doubled") << true << 2;
+        QTest::newRow("opaque, doubled") << false << 2;
+    }
+
+    void drawLeavesTransparentColourOut()
+    {
+        QFETCH(bool, transparent);
+        QFETCH(int, scale);
+        const QRgb magenta = qRgb(255, 0, 255);
+        const QRgb backdrop = qRgb(0, 128, 0);
+        QImage source = imageOf(grid([](int x, int y) { return rgbOfPixel(x, y); }), [](quint32 v) { return v; });
+        source.setPixel(0, H - 1, magenta);
+        source.setPixel(3, 0, magenta);
+        TBitmap bitmap;
+        bitmap.setImage(source);
+        bitmap.setTransparent(transparent);
+
+        const auto check = [&](QRgb leftOut) {
+            QImage target(W * scale + 2, H * scale + 2, QImage::Format_RGB32);
+            target.fill(backdrop);
+            {
+                QPainter painter(&target);
+                bitmap.draw(painter, QRect(1, 1, W * scale, H * scale));
+            }
+            for (int y = 0; y < H * scale; ++y) {
+                for (int x = 0; x < W * scale; ++x) {
+                    const QRgb color = source.pixel(x / scale, y / scale);
+                    const QRgb expected = transparent && color == leftOut ? backdrop : color;
+                    QCOMPARE(QRgb(target.pixel(x + 1, y + 1)), expected);
+                }
+            }
+            QCOMPARE(QRgb(target.pixel(0, 0)), backdrop);
+        };
+        check(magenta);
+        if (QTest::currentTestFailed())
+            return;
+        // A new bottom-left colour becomes the transparent one; magenta is drawn again.
+        const QRgb newKey = qRgb(1, 2, 3);
+        bitmap.setPixel(0, H - 1, newKey);
+        source.setPixel(0, H - 1, newKey);
+        check(newKey);
+    }
+
+    void setSizeKeepsPixelsAndFillsBlack()
+    {
+        TBitmap bitmap;
+        bitmap.setImage(imageOf(grid([](int x, int y) { return rgbOfPixel(x, y); }), [](quint32 v) { return v; }));
+        int changes = 0;
+        bitmap.onChange = [&](TGraphic&) { ++changes; };
+        bitmap.setSize(W + 2, 2);
+        QCOMPARE(changes, 1);
+        QCOMPARE(bitmap.width(), W + 2);
+        QCOMPARE(bitmap.height(), 2);
+        QCOMPARE(bitmap.pixel(W - 1, 1), rgbOfPixel(W - 1, 1));
+        QCOMPARE(bitmap.pixel(W, 0), qRgb(0, 0, 0));
+        QCOMPARE(bitmap.pixel(W + 1, 1), qRgb(0, 0, 0));
+        QCOMPARE(bitmap.pixel(W + 2, 0), QRgb(0));
+        bitmap.setPixel(W + 1, 1, qRgb(9, 8, 7));
+        QCOMPARE(changes, 2);
+        QCOMPARE(bitmap.pixel(W + 1, 1), qRgb(9, 8, 7));
+        QVERIFY_THROWS_EXCEPTION(EOutOfResources, bitmap.setSize(1 << 14, 1 << 14));
+    }
+
+    void nearestPaletteIndex_data()
+    {
+        QTest::addColumn<QList<QRgb>>("palette");
+        QTest::addColumn<QRgb>("color");
+        QTest::addColumn<int>("index");
+        const QList<QRgb> palette{qRgb(0, 0, 0), qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(200, 0, 0)};
+        QTest::newRow("exact") << palette << qRgb(0, 200, 0) << 2;
+        QTest::newRow("nearest by squared distance") << palette << qRgb(120, 10, 0) << 1;
+        QTest::newRow("equal entries: first wins") << palette << qRgb(200, 0, 0) << 1;
+        QTest::newRow("equal distance: first wins") << palette << qRgb(100, 100, 0) << 0;
+        QTest::newRow("no palette") << QList<QRgb>() << qRgb(1, 2, 3) << -1;
+    }
+
+    void nearestPaletteIndex()
+    {
+        QFETCH(QList<QRgb>, palette);
+        QFETCH(QRgb, color);
+        QFETCH(int, index);
+        TBitmap bitmap;
+        bitmap.setPalette(palette);
+        QCOMPARE(bitmap.nearestPaletteIndex(color), index);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBitmap)
+#include "test_bitmap.moc"

@@ -1,0 +1,276 @@
+#include "exceptions.h"
+#include "jpegimage.h"
+#include "memorystream.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTest>
+#include <QtEndian>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace {
+
+constexpr int W = 40;
+constexpr int H = 24;
+
+// Smooth colours, so that the lossy round trip stays close.
+QImage sourceImage()
+{
+    QImage image(W, H, QImage::Format_RGB32);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            image.setPixel(x, y, qRgb(40 + 4 * x, 200 - 6 * y, 100 + 2 * x + 2 * y));
+    return image;
+}
+
+QByteArray qtJpeg(const QImage& image, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    writer.setQuality(95);
+    writer.setProgressiveScanWrite(progressive);
+    if (!writer.write(image))
+        qFatal("JPEG fixture not written: %s", qPrintable(writer.errorString()));
+    return bytes;
+}
+
+// The offset of the first marker segment of the given type (the 0xFF byte), or -1.
+qsizetype segment(const QByteArray& jpeg, uchar marker)
+{
+    qsizetype pos = 2;
+    while (pos + 4 <= jpeg.size() && uchar(jpeg[pos]) == 0xFF) {
+        if (uchar(jpeg[pos + 1]) == marker)
+            return pos;
+        if (uchar(jpeg[pos + 1]) == 0xDA)
+            break;
+        pos += 2 + qFromBigEndian<quint16>(jpeg.constData() + pos + 2);
+    }
+    return -1;
+}
+
+QByteArray patched(QByteArray jpeg, uchar marker, int offset, QByteArray bytes)
+{
+    const qsizetype at = segment(jpeg, marker);
+    if (at < 0)
+        qFatal("marker %02x not in the fixture", marker);
+    jpeg.replace(at + offset, bytes.size(), bytes);
+    return jpeg;
+}
+
+using Cmyk = std::array<uchar, 4>;
+
+// A JPEG of 8 x 8 blocks of flat CMYK colours, stored as Adobe stores them (255 = no ink), in
+// the JPEG colour space stored (JCS_CMYK or JCS_YCCK), quality 100, no subsampling.
+QByteArray cmykJpeg(const QList<Cmyk>& blocks, J_COLOR_SPACE stored)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr error;
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+    cinfo.image_width = JDIMENSION(8 * blocks.size());
+    cinfo.image_height = 8;
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, stored);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        cinfo.comp_info[i].h_samp_factor = 1;
+        cinfo.comp_info[i].v_samp_factor = 1;
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    QByteArray row(4 * 8 * blocks.size(), '\0');
+    for (qsizetype i = 0; i < row.size(); ++i)
+        row[i] = char(blocks[i / 32][i % 4]);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW rowPointer = reinterpret_cast<JSAMPROW>(row.data());
+        jpeg_write_scanlines(&cinfo, &rowPointer, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray result(reinterpret_cast<const char*>(out), qsizetype(outSize));
+    std::free(out);
+    return result;
+}
+
+std::unique_ptr<TJPEGImage> loaded(const QByteArray& file)
+{
+    auto jpeg = std::make_unique<TJPEGImage>();
+    TMemoryStream stream(file);
+    jpeg->loadFromStream(stream);
+    return jpeg;
+}
+
+QString jpegError(int code) { return QString("JPEG-Fehler #%1").arg(code); }
+
+void compareClose(const QImage& actual, const QImage& expected, int tolerance)
+{
+    QCOMPARE(actual.size(), expected.size());
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const QRgb a = actual.pixel(x, y);
+            const QRgb e = expected.pixel(x, y);
+            const bool close = std::abs(qRed(a) - qRed(e)) <= tolerance &&
+                               std::abs(qGreen(a) - qGreen(e)) <= tolerance &&
+                               std::abs(qBlue(a) - qBlue(e)) <= tolerance && qAlpha(a) == 255;
+            QVERIFY2(close, qPrintable(QString("pixel %1,%2: %3 instead of %4")
+                                           .arg(x)
+                                           .arg(y)
+                                           .arg(a, 8, 16)
+                                           .arg(e, 8, 16)));
+        }
+    }
+}
+
+} // namespace
+
+class TestJpeg : public QObject {
+    Q_OBJECT
+
+private slots:
+    void decodesLikeQtsReader_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("gray");
+        QTest::newRow("YCbCr") << qtJpeg(sourceImage()) << false;
+        QTest::newRow("YCbCr progressive") << qtJpeg(sourceImage(), true) << false;
+        QTest::newRow("grayscale") << qtJpeg(sourceImage().convertToFormat(QImage::Format_Grayscale8)) << true;
+    }
+
+    void decodesLikeQtsReader()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, gray);
+        const auto jpeg = loaded(file);
+        QCOMPARE(jpeg->width(), W);
+        QCOMPARE(jpeg->height(), H);
+        const QImage& bitmap = jpeg->bitmap();
+        QCOMPARE(bitmap.format(), QImage::Format_RGB32);
+        const QImage oracle = QImage::fromData(file, "jpg").convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!oracle.isNull());
+        QCOMPARE(oracle.isGrayscale(), gray);
+        compareClose(bitmap, oracle, 2);
+
+        TMemoryStream saved;
+        jpeg->saveToStream(saved);
+        QCOMPARE(saved.bytes(), file);
+    }
+
+    void convertsAdobeCmyk_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::newRow("CMYK") << int(JCS_CMYK);
+        QTest::newRow("YCCK") << int(JCS_YCCK);
+    }
+
+    void convertsAdobeCmyk()
+    {
+        QFETCH(int, stored);
+        const QList<Cmyk> blocks{{255, 255, 255, 255}, {255, 0, 255, 255}, {40, 160, 220, 200}, {255, 255, 255, 0}};
+        const auto jpeg = loaded(cmykJpeg(blocks, J_COLOR_SPACE(stored)));
+        const QImage& bitmap = jpeg->bitmap();
+        QCOMPARE(bitmap.size(), QSize(8 * int(blocks.size()), 8));
+        QImage expected(bitmap.size(), QImage::Format_RGB32);
+        for (int x = 0; x < expected.width(); ++x) {
+            const Cmyk& c = blocks[x / 8];
+            const auto times = [&](int v) { return (v * c[3] + 127) / 255; };
+            for (int y = 0; y < 8; ++y)
+                expected.setPixel(x, y, qRgb(times(c[0]), times(c[1]), times(c[2])));
+        }
+        compareClose(bitmap, expected, 4);
+    }
+
+    void zeroLengthIsEmpty()
+    {
+        TJPEGImage jpeg;
+        TMemoryStream stream;
+        jpeg.loadFromStream(stream);
+        QVERIFY(jpeg.empty());
+        QVERIFY(jpeg.bitmap().isNull());
+        QImage target(4, 4, QImage::Format_RGB32);
+        target.fill(Qt::red);
+        QPainter painter(&target);
+        jpeg.draw(painter, QRect(0, 0, 4, 4));
+        QCOMPARE(QRgb(target.pixel(1, 1)), qRgb(255, 0, 0));
+    }
+
+    void brokenHeaderFailsLoad_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("code");
+        const QByteArray valid = qtJpeg(sourceImage());
+        QTest::newRow("not a JPEG") << QByteArray("GIF89a").append(100, '\0') << int(JERR_NO_SOI);
+        QTest::newRow("cut inside the header") << valid.left(40) << int(JWRN_JPEG_EOF);
+        QTest::newRow("width 0") << patched(valid, 0xC0, 7, QByteArray(2, '\0')) << int(JERR_EMPTY_IMAGE);
+    }
+
+    void brokenHeaderFailsLoad()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, code);
+        TJPEGImage jpeg;
+        TMemoryStream stream(file);
+        try {
+            jpeg.loadFromStream(stream);
+            QFAIL("no failure raised");
+        } catch (const EJPEG& e) {
+            QCOMPARE(e.message(), jpegError(code));
+        }
+    }
+
+    void brokenPixelsFailOnceAtFirstDrawing_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("message");
+        const QByteArray valid = qtJpeg(sourceImage());
+        QTest::newRow("quantisation table missing") << patched(valid, 0xC0, 12, QByteArray(1, '\x03')) << "EJPEG"
+                                                    << jpegError(JERR_NO_QUANT_TABLE);
+        QTest::newRow("Huffman table missing") << patched(valid, 0xDA, 6, QByteArray(1, '\x33')) << "EJPEG"
+                                               << jpegError(JERR_NO_HUFF_TABLE);
+        const qsizetype sos = segment(valid, 0xDA);
+        const qsizetype pixelData = sos + 2 + qFromBigEndian<quint16>(valid.constData() + sos + 2);
+        QTest::newRow("file cut in the pixel data") << valid.left((pixelData + valid.size()) / 2) << "EJPEG"
+                                                    << jpegError(JWRN_JPEG_EOF);
+        QTest::newRow("60000 x 60000") << patched(valid, 0xC0, 5, QByteArray("\xEA\x60\xEA\x60", 4))
+                                       << "EOutOfResources" << "Systemressourcen erschöpft.";
+    }
+
+    void brokenPixelsFailOnceAtFirstDrawing()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
+        const auto jpeg = loaded(file);
+        QVERIFY(!jpeg->empty());
+        QImage target(W, H, QImage::Format_RGB32);
+        target.fill(Qt::red);
+        QPainter painter(&target);
+        try {
+            jpeg->draw(painter, target.rect());
+            QFAIL("no failure raised");
+        } catch (const Exception& e) {
+            QCOMPARE(QString(e.className()), failure);
+            QCOMPARE(e.message(), message);
+        }
+        QVERIFY(jpeg->bitmap().isNull());
+        jpeg->draw(painter, target.rect());
+        QCOMPARE(QRgb(target.pixel(W / 2, H / 2)), qRgb(255, 0, 0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJpeg)
+#include "test_jpeg.moc"

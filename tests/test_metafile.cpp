@@ -1,0 +1,193 @@
+#include "exceptions.h"
+#include "memorystream.h"
+#include "metafile.h"
+
+#include <QTest>
+#include <QtEndian>
+
+namespace {
+
+void put16(QByteArray& out, quint32 value)
+{
+    uchar bytes[2];
+    qToLittleEndian(quint16(value), bytes);
+    out.append(reinterpret_cast<const char*>(bytes), 2);
+}
+
+void put32(QByteArray& out, quint32 value)
+{
+    uchar bytes[4];
+    qToLittleEndian(value, bytes);
+    out.append(reinterpret_cast<const char*>(bytes), 4);
+}
+
+QByteArray emfRecord(quint32 type, int bytes)
+{
+    QByteArray out;
+    put32(out, type);
+    put32(out, quint32(bytes));
+    out.append(bytes - 8, '\0');
+    return out;
+}
+
+// An enhanced metafile: the 88-byte header record with the frame in 0.01 mm, an
+// EMR_SETBKMODE record if asked for and EMR_EOF of eofBytes; nBytes is their sum.
+QByteArray emfFile(int frameRight = 2540, int frameBottom = 1270, int eofBytes = 20, bool setBkMode = true)
+{
+    QByteArray out;
+    put32(out, 1);
+    put32(out, 88);
+    for (int v : {0, 0, 95, 47})
+        put32(out, quint32(v));
+    for (int v : {0, 0, frameRight, frameBottom})
+        put32(out, quint32(v));
+    put32(out, 0x464D4520);
+    put32(out, 0x10000);
+    put32(out, 0); // nBytes, set below
+    put32(out, 3);
+    put16(out, 1);
+    put16(out, 0);
+    put32(out, 0);
+    put32(out, 0);
+    put32(out, 0);
+    for (int v : {1920, 1080, 508, 286})
+        put32(out, quint32(v));
+    if (setBkMode) {
+        QByteArray mode = emfRecord(18, 12);
+        qToLittleEndian(quint32(1), mode.data() + 8);
+        out += mode;
+    }
+    out += emfRecord(14, eofBytes);
+    qToLittleEndian(quint32(out.size()), out.data() + 48);
+    return out;
+}
+
+void setChecksum(QByteArray& wmf)
+{
+    quint16 sum = 0;
+    for (int i = 0; i < 10; ++i)
+        sum ^= qFromLittleEndian<quint16>(wmf.constData() + 2 * i);
+    qToLittleEndian(sum, wmf.data() + 20);
+}
+
+// A placeable Windows metafile: the 22-byte header with the box in units of unitsPerInch, the
+// METAHEADER, a SETBKMODE record of 4 words and the end record.
+QByteArray wmfFile(int right = 1440, int bottom = 720, int unitsPerInch = 1440)
+{
+    QByteArray out;
+    put32(out, 0x9AC6CDD7);
+    put16(out, 0);
+    for (int v : {0, 0, right, bottom})
+        put16(out, quint32(v));
+    put16(out, quint32(unitsPerInch));
+    put32(out, 0);
+    put16(out, 0);
+    setChecksum(out);
+    put16(out, 1);
+    put16(out, 9);
+    put16(out, 0x300);
+    put32(out, (18 + 8 + 6) / 2);
+    put16(out, 0);
+    put32(out, 4);
+    put16(out, 0);
+    put32(out, 4);
+    put16(out, 0x0102);
+    put16(out, 1);
+    put32(out, 3);
+    put16(out, 0);
+    return out;
+}
+
+QByteArray patched32(QByteArray bytes, int offset, quint32 value)
+{
+    qToLittleEndian(value, bytes.data() + offset);
+    return bytes;
+}
+
+QByteArray patched16(QByteArray bytes, int offset, quint16 value)
+{
+    qToLittleEndian(value, bytes.data() + offset);
+    return bytes;
+}
+
+} // namespace
+
+class TestMetafile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsFrame_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("enhanced");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("EMF 25.4 x 12.7 mm") << emfFile() << true << QSize(96, 48);
+        QTest::newRow("EMF frame rounded to nearest") << emfFile(1000, 500) << true << QSize(38, 19);
+        QTest::newRow("EMF of 104 bytes") << emfFile(2540, 1270, 16, false) << true << QSize(96, 48);
+        QTest::newRow("WMF 1440 units per inch") << wmfFile() << false << QSize(96, 48);
+        QTest::newRow("WMF 576 units per inch, rounded") << wmfFile(1000, 300, 576) << false << QSize(167, 50);
+    }
+
+    void readsFrame()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, enhanced);
+        QFETCH(QSize, size);
+        TMetafile metafile;
+        QVERIFY(metafile.transparent());
+        TMemoryStream stream(file);
+        metafile.loadFromStream(stream);
+        QCOMPARE(metafile.enhanced(), enhanced);
+        QCOMPARE(QSize(metafile.width(), metafile.height()), size);
+
+        TMemoryStream saved;
+        metafile.saveToStream(saved);
+        QCOMPARE(saved.bytes(), file);
+    }
+
+    void refusesBadFiles_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray emf = emfFile();
+        const QByteArray wmf = wmfFile();
+
+        QTest::newRow("0 bytes") << QByteArray();
+        QTest::newRow("EMF of 100 bytes") << emfFile(2540, 1270, 12, false);
+        QTest::newRow("EMF signature wrong") << patched32(emf, 40, 0x584D4520);
+        QTest::newRow("EMF first record not the header") << patched32(emf, 0, 2);
+        QTest::newRow("EMF record running past the end") << patched32(emf, 88 + 4, 48);
+        QTest::newRow("EMF record of 6 bytes") << patched32(emf, 88 + 4, 6);
+        QTest::newRow("EMF record size not a multiple of 4") << patched32(emf, 88 + 4, 14);
+        QTest::newRow("EMF nBytes beyond the file") << patched32(emf, 48, quint32(emf.size() + 4));
+        QTest::newRow("EMF last record not EOF") << patched32(emf, emf.size() - 20, 18);
+        const quint16 checksum = qFromLittleEndian<quint16>(wmf.constData() + 20);
+        QTest::newRow("WMF checksum wrong") << patched16(wmf, 20, quint16(checksum ^ 1));
+        QTest::newRow("WMF key wrong") << patched32(wmf, 0, 0x9AC6CDD6);
+        QTest::newRow("WMF without placeable header") << wmf.mid(22);
+        QByteArray noUnits = patched16(wmf, 14, 0);
+        setChecksum(noUnits);
+        QTest::newRow("WMF of 0 units per inch") << noUnits;
+        QTest::newRow("WMF METAHEADER type 3") << patched16(wmf, 22, 3);
+        QTest::newRow("WMF METAHEADER size 8 words") << patched16(wmf, 24, 8);
+        QTest::newRow("WMF record running past the end") << patched32(wmf, 40, 100);
+        QTest::newRow("WMF record of 2 words") << patched32(wmf, 40, 2);
+        QTest::newRow("WMF without end record") << wmf.chopped(6);
+    }
+
+    void refusesBadFiles()
+    {
+        QFETCH(QByteArray, file);
+        TMetafile metafile;
+        TMemoryStream stream(file);
+        try {
+            metafile.loadFromStream(stream);
+            QFAIL("no failure raised");
+        } catch (const EInvalidGraphic& e) {
+            QCOMPARE(QString(e.className()), QString("EInvalidGraphic"));
+            QCOMPARE(e.message(), QString("Metadatei ist ungültig"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMetafile)
+#include "test_metafile.moc"
