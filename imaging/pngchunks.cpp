@@ -1,5 +1,7 @@
 #include "pngchunks.h"
 
+#include "stream.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -18,10 +20,60 @@ constexpr std::uint32_t IhdrBytes = 13;
 constexpr std::uint32_t MaxSidePx = 65535;
 constexpr std::uint32_t MaxPaletteEntries = 256;
 
+// The largest PLTE (256 entries) and tRNS (256 entries) data; longer ones are invalid and
+// only run through the CRC.
+constexpr std::uint32_t MaxKeptDataBytes = 3 * MaxPaletteEntries;
+
 std::uint32_t readUInt32(const std::uint8_t* p)
 {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
+
+// Reads the stream in large pieces and hands out the bytes in the sizes the chunks need.
+class PieceReader {
+public:
+    explicit PieceReader(TStream& stream) : stream_(stream), buffer_(PieceBytes) {}
+
+    // Passes the next count bytes to consume(data, length) piece by piece; answers false when
+    // the stream ends first.
+    template <class Consume>
+    bool take(std::uint64_t count, Consume&& consume)
+    {
+        while (count > 0) {
+            if (next_ == end_ && !refill())
+                return false;
+            const std::size_t piece = std::size_t(std::min<std::uint64_t>(count, end_ - next_));
+            consume(buffer_.data() + next_, piece);
+            next_ += piece;
+            count -= piece;
+        }
+        return true;
+    }
+
+    bool read(std::uint8_t* out, std::size_t count)
+    {
+        return take(count, [&out](const std::uint8_t* data, std::size_t length) {
+            std::copy(data, data + length, out);
+            out += length;
+        });
+    }
+
+private:
+    static constexpr std::size_t PieceBytes = 64 * 1024;
+
+    bool refill()
+    {
+        const qint64 got = stream_.read(buffer_.data(), qint64(buffer_.size()));
+        next_ = 0;
+        end_ = got > 0 ? std::size_t(got) : 0;
+        return end_ > 0;
+    }
+
+    TStream& stream_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t next_ = 0;
+    std::size_t end_ = 0;
+};
 
 bool isLetter(std::uint8_t c)
 {
@@ -87,30 +139,46 @@ enum class ImageData { Before, Inside, After };
 
 } // namespace
 
-PngFault check(std::span<const std::uint8_t> file, Layout& layout)
+PngFault check(TStream& stream, Layout& layout)
 {
     layout = Layout();
-    if (file.size() < Signature.size() || !std::equal(Signature.begin(), Signature.end(), file.begin()))
+    const std::uint64_t fileBytes = std::uint64_t(std::max<qint64>(0, stream.remaining()));
+    PieceReader reader(stream);
+    std::array<std::uint8_t, Signature.size()> signature{};
+    if (fileBytes < Signature.size() || !reader.read(signature.data(), signature.size()) || signature != Signature)
         return PngFault::InvalidFileHeader;
 
-    const std::uint8_t* const bytes = file.data();
-    std::size_t position = Signature.size();
+    std::uint64_t position = Signature.size();
     bool first = true;
     bool seenPalette = false;
     ImageData imageData = ImageData::Before;
+    std::vector<std::uint8_t> data;
     for (;;) {
-        const std::size_t remaining = file.size() - position;
-        if (remaining < ChunkOverheadBytes)
+        const std::uint64_t remaining = fileBytes - position;
+        std::uint8_t head[8];
+        if (remaining < ChunkOverheadBytes || !reader.read(head, sizeof head))
             return PngFault::UnexpectedEnd;
-        const std::uint32_t length = readUInt32(bytes + position);
+        const std::uint32_t length = readUInt32(head);
         if (length > remaining - ChunkOverheadBytes)
             return PngFault::UnexpectedEnd;
-        const std::uint32_t type = readUInt32(bytes + position + 4);
+        const std::uint32_t type = readUInt32(head + 4);
         if (first && type != IHDR)
             return PngFault::IHDRNotFirst;
-        const std::uint8_t* const data = bytes + position + 8;
-        if (crc32_z(crc32_z(0, nullptr, 0), bytes + position + 4, std::size_t(length) + 4)
-            != readUInt32(data + length))
+
+        // The CRC runs over type and data; the data of the few chunks that are read further
+        // is kept on the way.
+        const bool keep = (type == IHDR || type == PLTE || type == tRNS) && length <= MaxKeptDataBytes;
+        data.clear();
+        uLong crc = crc32_z(crc32_z(0, nullptr, 0), head + 4, 4);
+        std::uint8_t stored[4];
+        const bool complete = reader.take(length, [&](const std::uint8_t* piece, std::size_t n) {
+            crc = crc32_z(crc, piece, n);
+            if (keep)
+                data.insert(data.end(), piece, piece + n);
+        }) && reader.read(stored, sizeof stored);
+        if (!complete)
+            return PngFault::UnexpectedEnd;
+        if (crc != readUInt32(stored))
             return PngFault::InvalidCRC;
         if (!isValidType(type))
             return PngFault::UnknownCriticalChunk;
@@ -120,11 +188,10 @@ PngFault check(std::span<const std::uint8_t> file, Layout& layout)
         // PLTE comes before the image data, at most once, never for grey images; tRNS after
         // PLTE (for palette images) and before the image data, at most once. libpng skips a
         // misplaced one with a warning, which would silently change the picture.
-        const Span span{std::size_t(data - bytes), length};
         if (type == IHDR) {
-            if (!first)
+            if (!first || !keep)
                 return PngFault::InvalidIHDR;
-            const PngFault fault = readHeader(data, length, layout);
+            const PngFault fault = readHeader(data.data(), length, layout);
             if (fault != PngFault::None)
                 return fault;
         } else if (type == PLTE) {
@@ -135,7 +202,7 @@ PngFault check(std::span<const std::uint8_t> file, Layout& layout)
                 || (layout.colorType == Palette && entries > 1u << layout.bitDepth))
                 return PngFault::InvalidPalette;
             seenPalette = true;
-            layout.palette = span;
+            layout.palette = data;
         } else if (type == tRNS) {
             if (layout.hasTransparency || imageData != ImageData::Before)
                 return PngFault::InvalidPalette;
@@ -148,7 +215,7 @@ PngFault check(std::span<const std::uint8_t> file, Layout& layout)
                 valid = length == 6;
                 break;
             case Palette:
-                valid = seenPalette && length > 0 && length <= layout.palette.length / 3;
+                valid = seenPalette && length > 0 && length <= layout.palette.size() / 3;
                 break;
             default: // the image has an alpha channel already
                 break;
@@ -156,14 +223,14 @@ PngFault check(std::span<const std::uint8_t> file, Layout& layout)
             if (!valid)
                 return PngFault::InvalidPalette;
             layout.hasTransparency = true;
-            layout.transparency = span;
+            layout.transparency = data;
         } else if (type == IDAT) {
             if (imageData == ImageData::After)
                 return PngFault::MissingMultipleIDAT;
             if (layout.colorType == Palette && !seenPalette)
                 return PngFault::InvalidPalette;
             imageData = ImageData::Inside;
-            layout.imageData.push_back(span);
+            layout.imageData.push_back({position + 8, length});
         } else if (type == IEND) {
             return imageData == ImageData::Before ? PngFault::NoImageData : PngFault::None;
         } else if (isCritical(type)) {

@@ -4,8 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <vector>
+
+class TStream;
 
 // The structural check of a PNG file that runs before any decoding: walks the chunks over the
 // bytes alone and finds the first cause, in file order, for which the file is refused. What
@@ -31,8 +32,8 @@ enum ColorType : int { Grey = 0, RGB = 2, Palette = 3, GreyAlpha = 4, RGBA = 6 }
 
 // A chunk's data: byte offset from the file's start and length in bytes.
 struct Span {
-    std::size_t offset = 0;
-    std::size_t length = 0;
+    std::uint64_t offset = 0;
+    std::uint32_t length = 0;
 };
 
 // What the check found in a file it accepts.
@@ -42,17 +43,19 @@ struct Layout {
     int bitDepth = 0;
     int colorType = Grey;
     bool interlaced = false;
-    Span palette;            // the PLTE data; length 0 without one
+    std::vector<std::uint8_t> palette;      // the PLTE data; empty without one
     bool hasTransparency = false;
-    Span transparency;       // the tRNS data, when hasTransparency
-    std::vector<Span> imageData; // every IDAT's data, in file order
+    std::vector<std::uint8_t> transparency; // the tRNS data, when hasTransparency
+    std::vector<Span> imageData;            // every IDAT's data, in file order
 };
 
-// Checks the file's bytes: the signature; every chunk complete within the file, its CRC, its
-// type and its place; IHDR's fields; PLTE and tRNS against the header; IDAT contiguous and
-// present before IEND. Answers PngFault::None and fills layout when the file passes, otherwise
-// the first fault found (layout then holds what was read up to it).
-PngFault check(std::span<const std::uint8_t> file, Layout& layout);
+// Checks the file that the stream holds from its current position to its end: the signature;
+// every chunk complete within the file, its CRC, its type and its place; IHDR's fields; PLTE
+// and tRNS against the header; IDAT contiguous and present before IEND. The file is read once,
+// in pieces, never held whole. Answers PngFault::None and fills layout when the file passes,
+// otherwise the first fault found (layout then holds what was read up to it). Leaves the
+// stream's position anywhere.
+PngFault check(TStream& stream, Layout& layout);
 
 // The number of bytes the image data inflates to for this header: every row of every pass
 // (seven with Adam7 interlacing) with its filter-type byte.

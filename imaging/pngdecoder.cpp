@@ -1,9 +1,11 @@
 #include "pngdecoder.h"
 
 #include "imagelimits.h"
+#include "stream.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -59,10 +61,20 @@ void readData(png_structp png, png_bytep out, std::size_t count)
             png_error(png, "excess image data");
         }
     }
-    if (count > session.size - session.position)
-        png_error(png, "read past the end of the file");
-    std::memcpy(out, session.data + session.position, count);
-    session.position += count;
+    while (count > 0) {
+        if (session.next == session.end) {
+            const qint64 got = session.stream->read(session.buffer, qint64(session.bufferSize));
+            session.next = 0;
+            session.end = got > 0 ? std::size_t(got) : 0;
+            if (session.end == 0)
+                png_error(png, "read past the end of the file");
+        }
+        const std::size_t piece = std::min(count, session.end - session.next);
+        std::memcpy(out, session.buffer + session.next, piece);
+        session.next += piece;
+        out += piece;
+        count -= piece;
+    }
 }
 
 // A user transform that changes nothing: it runs once for every row that carries pixels,
@@ -150,11 +162,13 @@ void readRows(Session& session, std::uint8_t* const* rows, std::uint32_t height)
 
 } // namespace
 
-bool readHeader(Session& session, std::span<const std::uint8_t> file, Output output)
+bool readHeader(Session& session, TStream& stream, std::uint8_t* buffer, std::size_t bufferSize, Output output)
 {
-    session.data = file.data();
-    session.size = file.size();
-    session.position = 0;
+    session.stream = &stream;
+    session.buffer = buffer;
+    session.bufferSize = bufferSize;
+    session.next = 0;
+    session.end = 0;
     session.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &session, onError, onWarning,
                                            &session, allocate, deallocate);
     if (!session.png) {
@@ -200,36 +214,48 @@ void release(Session& session)
     session.info = nullptr;
 }
 
-InflateVerdict inflateImageData(std::span<const std::uint8_t> file,
-                                const std::vector<PngChunks::Span>& imageData, std::uint64_t maxBytes)
+InflateVerdict inflateImageData(TStream& stream, std::int64_t fileStart, const std::vector<PngChunks::Span>& imageData,
+                                std::uint64_t maxBytes)
 {
-    z_stream stream{};
+    z_stream z{};
     InflateVerdict verdict;
-    verdict.code = inflateInit(&stream);
+    verdict.code = inflateInit(&z);
     if (verdict.code != Z_OK)
         return verdict;
 
+    std::vector<unsigned char> input(64 * 1024);
     unsigned char scratch[16384];
     std::size_t next = 0;
+    std::uint32_t spanLeft = 0;
     for (;;) {
-        if (stream.avail_in == 0 && next < imageData.size()) {
-            const PngChunks::Span& span = imageData[next++];
-            stream.next_in = const_cast<Bytef*>(file.data() + span.offset);
-            stream.avail_in = uInt(span.length);
+        if (z.avail_in == 0 && (spanLeft > 0 || next < imageData.size())) {
+            if (spanLeft == 0) {
+                const PngChunks::Span& span = imageData[next++];
+                stream.seek(fileStart + qint64(span.offset), TStream::Origin::Begin);
+                spanLeft = span.length;
+            }
+            const qint64 got = stream.read(input.data(), std::min<qint64>(spanLeft, qint64(input.size())));
+            if (got <= 0) {
+                verdict.code = Z_BUF_ERROR;
+                break;
+            }
+            spanLeft -= std::uint32_t(got);
+            z.next_in = input.data();
+            z.avail_in = uInt(got);
             continue;
         }
-        stream.next_out = scratch;
-        stream.avail_out = sizeof scratch;
-        verdict.code = inflate(&stream, Z_NO_FLUSH);
-        verdict.bytes = stream.total_out;
-        if (verdict.code == Z_BUF_ERROR && stream.avail_in == 0 && next < imageData.size())
+        z.next_out = scratch;
+        z.avail_out = sizeof scratch;
+        verdict.code = inflate(&z, Z_NO_FLUSH);
+        verdict.bytes = z.total_out;
+        if (verdict.code == Z_BUF_ERROR && z.avail_in == 0 && (spanLeft > 0 || next < imageData.size()))
             continue;
         if (verdict.code != Z_OK)
             break;
         if (verdict.bytes > maxBytes)
             break;
     }
-    inflateEnd(&stream);
+    inflateEnd(&z);
     return verdict;
 }
 

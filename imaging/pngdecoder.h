@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
+#include <vector>
+
+class TStream;
 
 // The adapter over libpng: decodes a PNG file held in memory into rows the caller owns, in two
 // phases so that the caller allocates the image between them. libpng reports its failures by
@@ -24,13 +26,16 @@ enum class Output {
     PaletteIndices,
 };
 
-// One decode. Plain data only, so that longjmp may leave the frames that hold it.
+// One decode. Plain data only, so that longjmp may leave the frames that hold it. The file is
+// read from the stream (whose read() never raises) through the caller's buffer.
 struct Session {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    const std::uint8_t* data = nullptr;
-    std::size_t size = 0;
-    std::size_t position = 0;
+    TStream* stream = nullptr;
+    std::uint8_t* buffer = nullptr;
+    std::size_t bufferSize = 0;
+    std::size_t next = 0;
+    std::size_t end = 0;
     int passes = 1;
     std::uint64_t rowsExpected = 0; // rows that carry pixels, over all passes
     std::uint64_t rowsDecoded = 0;
@@ -43,9 +48,10 @@ struct Session {
     std::uint32_t failedChunk = 0;
 };
 
-// Phase 1: reads the chunks up to the image data and sets libpng up for output. The file has
-// passed PngChunks::check. Answers false on failure.
-bool readHeader(Session& session, std::span<const std::uint8_t> file, Output output);
+// Phase 1: reads the chunks up to the image data and sets libpng up for output. The file, from
+// the stream's position on, has passed PngChunks::check; buffer (bufferSize bytes) stays the
+// caller's and must outlive the session. Answers false on failure.
+bool readHeader(Session& session, TStream& stream, std::uint8_t* buffer, std::size_t bufferSize, Output output);
 
 // The bytes per output row after phase 1: width x 4 for Argb32, width for PaletteIndices.
 std::size_t rowBytes(const Session& session);
@@ -59,12 +65,13 @@ void release(Session& session);
 // zlib's verdict on the image data of a file whose decoding failed, inflating the IDAT data in
 // file order and stopping once it yields more than maxBytes: the zlib return code that ended
 // the run (Z_BUF_ERROR when the data ends before the stream does, Z_OK when maxBytes was
-// passed without an error) and the bytes it yielded.
+// passed without an error) and the bytes it yielded. The spans' offsets count from fileStart,
+// the stream position of the file's first byte.
 struct InflateVerdict {
     int code = 0;
     std::uint64_t bytes = 0;
 };
-InflateVerdict inflateImageData(std::span<const std::uint8_t> file,
-                                const std::vector<PngChunks::Span>& imageData, std::uint64_t maxBytes);
+InflateVerdict inflateImageData(TStream& stream, std::int64_t fileStart, const std::vector<PngChunks::Span>& imageData,
+                                std::uint64_t maxBytes);
 
 } // namespace PngDecoder

@@ -8,6 +8,8 @@
 #include "rasterdraw.h"
 #include "stream.h"
 
+#include <QBuffer>
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -25,6 +27,9 @@ namespace {
 
 using PngChunks::Layout;
 
+// The file is read in pieces of this size, both for the check and for the decode.
+constexpr std::size_t ReadPieceBytes = 64 * 1024;
+
 // Ends the session on every path out of the decode, including failures raised in between.
 class SessionGuard {
 public:
@@ -40,11 +45,11 @@ public:
 // compressed data, when there is one within the image. A complete stream that holds too few
 // rows lacks image parts; if the stream is sound and long enough, what libpng refused is the
 // rows themselves (a filter type beyond 4), reported as corrupt data.
-[[noreturn]] void raiseImageDataFailure(const Layout& layout, std::span<const std::uint8_t> file)
+[[noreturn]] void raiseImageDataFailure(const Layout& layout, TStream& stream, qint64 fileStart)
 {
     const std::uint64_t expectedBytes = PngChunks::inflatedBytes(layout);
     const PngDecoder::InflateVerdict verdict =
-        PngDecoder::inflateImageData(file, layout.imageData, expectedBytes);
+        PngDecoder::inflateImageData(stream, fileStart, layout.imageData, expectedBytes);
     if (verdict.code == Z_STREAM_END && verdict.bytes < expectedBytes)
         raisePngFault(PngFault::MissingMultipleIDAT);
     raisePngZlibError(verdict.code < 0 ? verdict.code : Z_DATA_ERROR);
@@ -63,13 +68,13 @@ bool imageDataCanFill(const Layout& layout)
 
 // Turns libpng's refusal of a file that passed the chunk check into the reader's failure for
 // its cause.
-[[noreturn]] void raiseDecodeFailure(const PngDecoder::Session& session, const Layout& layout,
-                                     std::span<const std::uint8_t> file)
+[[noreturn]] void raiseDecodeFailure(const PngDecoder::Session& session, const Layout& layout, TStream& stream,
+                                     qint64 fileStart)
 {
     if (session.allocationFailed)
         throw EOutOfResources(PlatformText::OutOfResources);
     if (session.failedInImageData)
-        raiseImageDataFailure(layout, file);
+        raiseImageDataFailure(layout, stream, fileStart);
     switch (session.failedChunk) {
     case PngChunks::IHDR:
         raisePngFault(PngFault::InvalidIHDR);
@@ -84,20 +89,19 @@ bool imageDataCanFill(const Layout& layout)
 // The colours of a palette image as 0xAARRGGBB, from PLTE and tRNS. With tRNS, a single entry
 // below 255 marks the one left-out entry (alpha 0, every other entry opaque); otherwise every
 // entry takes its own alpha, 255 beyond the end of tRNS.
-std::array<QRgb, 256> paletteColors(const Layout& layout, std::span<const std::uint8_t> file,
-                                    TPNGObject::Transparency& transparency)
+std::array<QRgb, 256> paletteColors(const Layout& layout, TPNGObject::Transparency& transparency)
 {
     std::array<QRgb, 256> colors{};
-    const std::uint8_t* const plte = file.data() + layout.palette.offset;
-    const std::size_t entries = layout.palette.length / 3;
+    const std::uint8_t* const plte = layout.palette.data();
+    const std::size_t entries = layout.palette.size() / 3;
     std::array<std::uint8_t, 256> alpha;
     alpha.fill(255);
     transparency = TPNGObject::Transparency::None;
     if (layout.hasTransparency) {
-        const std::uint8_t* const trns = file.data() + layout.transparency.offset;
+        const std::uint8_t* const trns = layout.transparency.data();
         std::size_t translucent = 0;
         std::size_t keyEntry = 0;
-        for (std::size_t i = 0; i < layout.transparency.length; ++i) {
+        for (std::size_t i = 0; i < layout.transparency.size(); ++i) {
             if (trns[i] < 255) {
                 ++translucent;
                 keyEntry = i;
@@ -108,7 +112,7 @@ std::array<QRgb, 256> paletteColors(const Layout& layout, std::span<const std::u
             alpha[keyEntry] = 0;
         } else {
             transparency = TPNGObject::Transparency::Alpha;
-            std::copy(trns, trns + layout.transparency.length, alpha.begin());
+            std::copy(trns, trns + layout.transparency.size(), alpha.begin());
         }
     }
     for (std::size_t i = 0; i < entries; ++i)
@@ -143,32 +147,34 @@ TPNGObject::~TPNGObject() = default;
 
 void TPNGObject::loadFromStream(TStream& stream)
 {
-    QByteArray bytes = ImageLimits::readRest(stream);
-    const std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                             std::size_t(bytes.size()));
+    const qint64 fileStart = stream.position();
+    if (stream.remaining() > ImageLimits::MaxFileBytes)
+        throw EOutOfResources(PlatformText::OutOfResources);
     Layout layout;
-    const PngFault fault = PngChunks::check(file, layout);
+    const PngFault fault = PngChunks::check(stream, layout);
     if (fault != PngFault::None)
         raisePngFault(fault);
 
     ImageLimits::checkPixels(layout.width, layout.height);
     if (!imageDataCanFill(layout))
-        raiseImageDataFailure(layout, file);
+        raiseImageDataFailure(layout, stream, fileStart);
     const bool palette = layout.colorType == PngChunks::Palette;
     Transparency transparency = Transparency::None;
     std::array<QRgb, 256> colors{};
     if (palette)
-        colors = paletteColors(layout, file, transparency);
+        colors = paletteColors(layout, transparency);
     else if (layout.colorType == PngChunks::GreyAlpha || layout.colorType == PngChunks::RGBA)
         transparency = Transparency::Alpha;
     else if (layout.hasTransparency)
         transparency = Transparency::KeyColor;
 
+    stream.seek(fileStart, TStream::Origin::Begin);
+    std::vector<std::uint8_t> buffer(ReadPieceBytes);
     SessionGuard guard;
     PngDecoder::Session& session = guard.session;
-    if (!PngDecoder::readHeader(session, file,
+    if (!PngDecoder::readHeader(session, stream, buffer.data(), buffer.size(),
                                 palette ? PngDecoder::Output::PaletteIndices : PngDecoder::Output::Argb32))
-        raiseDecodeFailure(session, layout, file);
+        raiseDecodeFailure(session, layout, stream, fileStart);
 
     QImage image(int(layout.width), int(layout.height),
                  transparency == Transparency::None ? QImage::Format_RGB32 : QImage::Format_ARGB32);
@@ -178,11 +184,10 @@ void TPNGObject::loadFromStream(TStream& stream)
     for (std::uint32_t y = 0; y < layout.height; ++y)
         rows[y] = image.scanLine(int(y));
     if (!PngDecoder::readPixels(session, rows.data(), layout.height))
-        raiseDecodeFailure(session, layout, file);
-    if (palette && !expandPalette(image, colors, layout.palette.length / 3))
+        raiseDecodeFailure(session, layout, stream, fileStart);
+    if (palette && !expandPalette(image, colors, layout.palette.size() / 3))
         raisePngFault(PngFault::InvalidPalette);
 
-    data_ = std::move(bytes);
     image_ = std::move(image);
     transparency_ = transparency;
     changed();
@@ -190,7 +195,11 @@ void TPNGObject::loadFromStream(TStream& stream)
 
 void TPNGObject::saveToStream(TStream& stream) const
 {
-    stream.writeBuffer(data_.constData(), data_.size());
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!image_.save(&buffer, "PNG"))
+        throw EWriteError(PlatformText::WriteError);
+    stream.writeBuffer(buffer.data().constData(), buffer.data().size());
 }
 
 void TPNGObject::draw(QPainter& painter, const QRect& rect)

@@ -2,7 +2,6 @@
 
 #include "graphic.h"
 
-#include <QByteArray>
 #include <QImage>
 
 // A PNG image with its transparency taken from the file alone: a tRNS colour (grey or RGB) or
@@ -25,16 +24,16 @@ public:
     // left-out colour or entry).
     const QImage& image() const { return image_; }
 
-    // Reads the whole stream and keeps its bytes. Every fault of the file raises an EPNGError
-    // with the PNG reader's message for its cause; an image beyond ImageLimits raises
-    // EOutOfResources, a stream that delivers less than its size EReadError. On failure the
-    // object keeps what it held.
+    // Reads the file from the stream's position to its end, in pieces: once to check it, once
+    // to decode it. Every fault of the file raises an EPNGError with the PNG reader's message
+    // for its cause (a stream that delivers less than its size ends unexpectedly); an image or
+    // file beyond ImageLimits raises EOutOfResources. On failure the object keeps what it held.
     void loadFromStream(TStream& stream) override;
+    // Writes the pixels as a PNG file (8 bits per channel, with alpha when not opaque).
     void saveToStream(TStream& stream) const override;
     void draw(QPainter& painter, const QRect& rect) override;
 
 private:
-    QByteArray data_;
     QImage image_;
     Transparency transparency_ = Transparency::None;
 };

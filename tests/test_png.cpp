@@ -801,16 +801,19 @@ private slots:
         QCOMPARE(actual, expected);
     }
 
-    void savesTheFileUnchanged()
+    void savesAFileThatReadsBackTheSamePixels()
     {
-        const QByteArray file = withChunkBefore(encode(noiseFixture(PNG_COLOR_TYPE_PALETTE, 4)), "IDAT",
-                                                {"tEXt", "Comment\0kept"});
+        const QByteArray file = encode(noiseFixture(PNG_COLOR_TYPE_PALETTE, 4));
         TMemoryStream in(file);
         TPNGObject object;
         object.loadFromStream(in);
         TMemoryStream out;
         object.saveToStream(out);
-        QCOMPARE(out.bytes(), file);
+        TMemoryStream again(out.bytes());
+        TPNGObject reread;
+        reread.loadFromStream(again);
+        QCOMPARE(reread.image().convertToFormat(QImage::Format_ARGB32),
+                 object.image().convertToFormat(QImage::Format_ARGB32));
     }
 };
 
