@@ -1,102 +1,14 @@
 #include "exceptions.h"
 #include "memorystream.h"
 #include "metafile.h"
+#include "metafilefixtures.h"
 
 #include <QTest>
 #include <QtEndian>
 
+using namespace MetafileFixtures;
+
 namespace {
-
-void put16(QByteArray& out, quint32 value)
-{
-    uchar bytes[2];
-    qToLittleEndian(quint16(value), bytes);
-    out.append(reinterpret_cast<const char*>(bytes), 2);
-}
-
-void put32(QByteArray& out, quint32 value)
-{
-    uchar bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(reinterpret_cast<const char*>(bytes), 4);
-}
-
-QByteArray emfRecord(quint32 type, int bytes)
-{
-    QByteArray out;
-    put32(out, type);
-    put32(out, quint32(bytes));
-    out.append(bytes - 8, '\0');
-    return out;
-}
-
-// An enhanced metafile: the 88-byte header record with the frame in 0.01 mm, an
-// EMR_SETBKMODE record if asked for and EMR_EOF of eofBytes; nBytes is their sum.
-QByteArray emfFile(int frameRight = 2540, int frameBottom = 1270, int eofBytes = 20, bool setBkMode = true)
-{
-    QByteArray out;
-    put32(out, 1);
-    put32(out, 88);
-    for (int v : {0, 0, 95, 47})
-        put32(out, quint32(v));
-    for (int v : {0, 0, frameRight, frameBottom})
-        put32(out, quint32(v));
-    put32(out, 0x464D4520);
-    put32(out, 0x10000);
-    put32(out, 0); // nBytes, set below
-    put32(out, 3);
-    put16(out, 1);
-    put16(out, 0);
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, 0);
-    for (int v : {1920, 1080, 508, 286})
-        put32(out, quint32(v));
-    if (setBkMode) {
-        QByteArray mode = emfRecord(18, 12);
-        qToLittleEndian(quint32(1), mode.data() + 8);
-        out += mode;
-    }
-    out += emfRecord(14, eofBytes);
-    qToLittleEndian(quint32(out.size()), out.data() + 48);
-    return out;
-}
-
-void setChecksum(QByteArray& wmf)
-{
-    quint16 sum = 0;
-    for (int i = 0; i < 10; ++i)
-        sum ^= qFromLittleEndian<quint16>(wmf.constData() + 2 * i);
-    qToLittleEndian(sum, wmf.data() + 20);
-}
-
-// A placeable Windows metafile: the 22-byte header with the box in units of unitsPerInch, the
-// METAHEADER, a SETBKMODE record of 4 words and the end record.
-QByteArray wmfFile(int right = 1440, int bottom = 720, int unitsPerInch = 1440)
-{
-    QByteArray out;
-    put32(out, 0x9AC6CDD7);
-    put16(out, 0);
-    for (int v : {0, 0, right, bottom})
-        put16(out, quint32(v));
-    put16(out, quint32(unitsPerInch));
-    put32(out, 0);
-    put16(out, 0);
-    setChecksum(out);
-    put16(out, 1);
-    put16(out, 9);
-    put16(out, 0x300);
-    put32(out, (18 + 8 + 6) / 2);
-    put16(out, 0);
-    put32(out, 4);
-    put16(out, 0);
-    put32(out, 4);
-    put16(out, 0x0102);
-    put16(out, 1);
-    put32(out, 3);
-    put16(out, 0);
-    return out;
-}
 
 QByteArray patched32(QByteArray bytes, int offset, quint32 value)
 {
