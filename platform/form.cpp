@@ -1,6 +1,7 @@
 #include "form.h"
 
 #include "panel.h"
+#include "windowplacement.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -67,6 +67,10 @@ TForm::TForm(QWidget* parent)
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     qApp->installEventFilter(this);
+    WindowPlacement::atFirstShow(this, [](QSize outer) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->geometry().topLeft() + centredOrigin(screen->geometry().size(), outer) : QPoint();
+    });
 }
 
 TForm::~TForm() = default;
@@ -90,11 +94,6 @@ void TForm::finishLoading()
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Expose && centreAtExpose_ && watched == windowHandle()) {
-        centreAtExpose_ = false;
-        centreOnPrimaryScreen();
-        return false;
-    }
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this && w == QApplication::focusWidget())
@@ -167,22 +166,7 @@ void TForm::showEvent(QShowEvent* event)
     if (shown_)
         return;
     shown_ = true;
-    centreOnPrimaryScreen();
-    // Where the window manager frames the window, the frame's size is known only once the
-    // window is exposed; the centring is then done again with it.
-    centreAtExpose_ = true;
     if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != this)
         selectNext(nullptr, true, true);
 }
 
-void TForm::centreOnPrimaryScreen()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen || windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
-        return;
-    const QPoint origin = screen->geometry().topLeft() + centredOrigin(screen->geometry().size(), frameGeometry().size());
-    if (QWindow* window = windowHandle())
-        window->setFramePosition(origin);
-    else
-        move(origin);
-}

@@ -41,8 +41,6 @@ private:
     // Moves the focus to the next (or previous) control after current: among all tab stops
     // when checkTabStop, else among current's siblings whatever their tab stop.
     void selectNext(QWidget* current, bool forward, bool checkTabStop);
-    void centreOnPrimaryScreen();
 
     bool shown_ = false;
-    bool centreAtExpose_ = false;
 };

@@ -1,33 +1,13 @@
 #include "opendialog.h"
 
+#include "windowplacement.h"
+
 #include <QApplication>
-#include <QEvent>
 #include <QFileDialog>
 #include <QPointer>
 #include <QScreen>
 
 namespace {
-
-// Places the dialog by TOpenDialog::origin() once its contents are ready.
-class PlaceOnShow final : public QObject {
-public:
-    PlaceOnShow(QWidget* dialog, QWidget* anchor) : QObject(dialog), anchor_(anchor) { dialog->installEventFilter(this); }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show) {
-            auto* dialog = static_cast<QWidget*>(watched);
-            const QScreen* screen = anchor_ ? anchor_->screen() : QGuiApplication::primaryScreen();
-            if (screen)
-                dialog->move(TOpenDialog::origin(screen->geometry(), dialog->frameGeometry().size()));
-            dialog->removeEventFilter(this);
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> anchor_;
-};
 
 class QtFileChooser final : public FileChooser {
 public:
@@ -50,7 +30,11 @@ public:
             dialog.selectNameFilter(filters[request.FilterIndex - 1]);
         if (!request.FileName.isEmpty())
             dialog.selectFile(request.FileName.left(TOpenDialog::MaxFileNameChars));
-        new PlaceOnShow(&dialog, anchor);
+        const QPointer<QWidget> monitorOf = anchor;
+        WindowPlacement::atFirstShow(&dialog, [monitorOf](QSize outer) {
+            const QScreen* screen = monitorOf ? monitorOf->screen() : QGuiApplication::primaryScreen();
+            return screen ? TOpenDialog::origin(screen->geometry(), outer) : QPoint();
+        });
 
         QPointer<QWidget> focus = QApplication::focusWidget();
         const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
