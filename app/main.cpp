@@ -2,8 +2,12 @@
 #include "startup.h"
 #include "vistrel.h"
 
+#include <algorithm>
+
 int main(int argc, char* argv[])
 {
-    TApplication application(argc, argv);
+    // The program takes no arguments: none reaches Qt either.
+    int programNameOnly = std::min(argc, 1);
+    TApplication application(programNameOnly, argv);
     return runVistrel(application, [] { return std::make_unique<TVistrel>(); });
 }

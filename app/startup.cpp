@@ -3,13 +3,14 @@
 #include "application.h"
 #include "failuredisplay.h"
 #include "formatmodules.h"
+#include "systemtext.h"
 
 int runVistrel(TApplication& application, const MainFormFactory& makeMainForm)
 {
     try {
         const JpegFormatModule jpeg;
         const PngFormatModule png;
-        application.setTitle(QStringLiteral("Vistrel 2000"));
+        application.setTitle(QString::fromUtf8(SystemText::ApplicationTitle));
         try {
             application.createMainForm(makeMainForm);
             application.run();

@@ -1,19 +1,13 @@
 #include "vistrel.h"
 
 #include "failuredisplay.h"
+#include "systemtext.h"
 
 namespace {
 
 // The middle of the 320 x 240 screen, where a new picture's centre goes.
 constexpr int ScreenCentreX = 160;
 constexpr int ScreenCentreY = 120;
-
-const char BackgroundDialogTitle[] = "Choose a background Image";
-const char PictureDialogTitle[] = "Choose Picture to show";
-
-const char OpenDialogFilter[] =
-    "RM2k image files (*.png, *.bmp, *.xyz)|*.png;*.bmp;*.xyz|"
-    "All supported image files (*.png, *.bmp, *.xyz, *.jp(e)g, *.emf, *.ico)|*.png;*.bmp;*.xyz;*.jpg;*.jpeg;*.emf;*.ico";
 
 // The window font, "MS Sans Serif" with a character height of 11 pixels, or the closest
 // sans-serif face the system has.
@@ -33,7 +27,7 @@ TVistrel::TVistrel(QWidget* parent) : TForm(parent)
 {
     setupUi(this);
     setFont(windowFont());
-    OpenDialog.Filter = QString::fromUtf8(OpenDialogFilter);
+    OpenDialog.Filter = QString::fromUtf8(SystemText::OpenDialogFilter);
     OpenDialog.Options = TOpenOption::ofHideReadOnly | TOpenOption::ofNoValidate | TOpenOption::ofPathMustExist
         | TOpenOption::ofFileMustExist | TOpenOption::ofNoTestFileCreate | TOpenOption::ofEnableSizing
         | TOpenOption::ofDontAddToRecent;
@@ -71,7 +65,7 @@ void TVistrel::bindEvents()
 
 void TVistrel::ChangeBgBtnClick()
 {
-    OpenDialog.Title = QString::fromUtf8(BackgroundDialogTitle);
+    OpenDialog.Title = QString::fromUtf8(SystemText::BackgroundDialogTitle);
     if (!OpenDialog.execute())
         return;
     TPicture& picture = Background->picture();
@@ -88,7 +82,7 @@ void TVistrel::ChangeBgBtnClick()
 
 void TVistrel::ChangePicBtnClick()
 {
-    OpenDialog.Title = QString::fromUtf8(PictureDialogTitle);
+    OpenDialog.Title = QString::fromUtf8(SystemText::PictureDialogTitle);
     if (!OpenDialog.execute())
         return;
     Picture->picture().loadFromFile(OpenDialog.FileName);
