@@ -142,6 +142,12 @@ void TImage::renderCache()
         graphic->draw(painter, destRect());
     } catch (...) {
         // Shown after this paint; the image remembers its failure and draws nothing afterwards.
+        // What lies beneath then shows through, so the view is opaque no more.
+        if (opaque_) {
+            opaque_ = false;
+            setAttribute(Qt::WA_OpaquePaintEvent, false);
+            update();
+        }
         QMetaObject::invokeMethod(
             this, [failure = std::current_exception()] { FailureDisplay::instance().show(failure); },
             Qt::QueuedConnection);

@@ -1,0 +1,554 @@
+#include "fakechooser.h"
+#include "formatmodules.h"
+#include "graphic.h"
+#include "recordingsink.h"
+#include "vistrel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+#include <jerror.h>
+
+namespace {
+
+const QString BackgroundTitle = "Choose a background Image";
+const QString PictureTitle = "Choose Picture to show";
+
+const QRgb Green = qRgb(0, 255, 0);
+const QRgb Magenta = qRgb(255, 0, 255);
+const QRgb Blue = qRgb(0, 0, 255);
+const QRgb Yellow = qRgb(255, 255, 0);
+
+// A background that fills its image with green; its bottom-left pixel, the colour a bitmap
+// leaves out, occurs nowhere else.
+QImage greenBackground(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Green);
+    image.setPixel(0, size.height() - 1, qRgb(1, 2, 3));
+    return image;
+}
+
+// Blue with magenta in a column band and in one row; the bottom-left pixel is key.
+QImage keyedPicture(QRgb key)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Blue);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 5; x < 8; ++x)
+            image.setPixel(x, y, Magenta);
+    }
+    for (int x = 0; x < image.width(); ++x)
+        image.setPixel(x, 10, Magenta);
+    image.setPixel(0, image.height() - 1, key);
+    return image;
+}
+
+QList<int> ltrb(const QRect& r)
+{
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// What a load must leave alone when it fails or when it is the other view's.
+struct Snapshot {
+    const TGraphic* background;
+    bool stretch;
+    const TGraphic* picture;
+    QRect pictureBounds;
+    QString x;
+    QString y;
+
+    bool operator==(const Snapshot&) const = default;
+};
+
+char* toString(const Snapshot& s)
+{
+    const QRect& r = s.pictureBounds;
+    return qstrdup(qPrintable(QString("background image %1, Stretch %2, picture image %3 at %4,%5 %6 x %7, texts %8, %9")
+                                  .arg(quintptr(s.background), 0, 16)
+                                  .arg(s.stretch)
+                                  .arg(quintptr(s.picture), 0, 16)
+                                  .arg(r.x())
+                                  .arg(r.y())
+                                  .arg(r.width())
+                                  .arg(r.height())
+                                  .arg(s.x, s.y)));
+}
+
+} // namespace
+
+class TestLoading : public QObject {
+    Q_OBJECT
+
+    JpegFormatModule jpegFormats;
+    PngFormatModule pngFormats;
+    QTemporaryDir dir;
+
+    std::unique_ptr<TVistrel> window;
+    std::unique_ptr<RecordingSink> sink;
+    FakeChooser chooser;
+
+    QString fixture(const QString& name) const { return QDir::toNativeSeparators(dir.filePath(name)); }
+
+    void write(const QString& name, const QImage& image)
+    {
+        const QByteArray format = QFileInfo(name).suffix().toUpper().toLatin1();
+        if (!image.save(dir.filePath(name), format.constData(), 100))
+            qFatal("cannot write the fixture %s", qPrintable(name));
+    }
+
+    void writeBytes(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write the fixture %s", qPrintable(name));
+    }
+
+    // Confirms file in the dialog of one of the two buttons; the click runs under the failure
+    // display as the user's click does.
+    void choose(QPushButton* button, const QString& file, int filterIndex = 1)
+    {
+        chooser.confirm(fixture(file), filterIndex);
+        button->click();
+    }
+    void chooseBackground(const QString& file, int filterIndex = 1) { choose(window->ChangeBgBtn, file, filterIndex); }
+    void choosePicture(const QString& file, int filterIndex = 1) { choose(window->ChangePicBtn, file, filterIndex); }
+
+    QImage panelShown()
+    {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return {};
+        return window->GrpPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    Snapshot snapshot() const
+    {
+        return {window->Background->picture().graphic(), window->Background->stretch(), window->Picture->picture().graphic(),
+                window->Picture->geometry(), window->XEdit->text(), window->YEdit->text()};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        for (QSize size : {QSize(200, 100), QSize(400, 100), QSize(320, 240), QSize(640, 480), QSize(319, 480)})
+            write(QString("bg-%1x%2.bmp").arg(size.width()).arg(size.height()), greenBackground(size));
+        write("pic-100x50.bmp", keyedPicture(Magenta).scaled(100, 50));
+        write("pic-101x51.png", keyedPicture(Magenta).scaled(101, 51));
+        write("pic-48x64.jpg", keyedPicture(Magenta).scaled(48, 64));
+        write("pic-60x40.bmp", keyedPicture(Magenta).scaled(60, 40));
+        write("keyed-magenta.bmp", keyedPicture(Magenta));
+        write("keyed-yellow.bmp", keyedPicture(Yellow));
+
+        QImage blue(40, 30, QImage::Format_RGB32);
+        blue.fill(Blue);
+        write("blue.jpg", blue);
+        write("blue.png", blue);
+        QImage halfRed(40, 30, QImage::Format_ARGB32);
+        halfRed.fill(QColor(255, 0, 0, 128));
+        write("half-red.png", halfRed);
+        QImage red(32, 32, QImage::Format_ARGB32);
+        red.fill(QColor(255, 0, 0));
+        write("red-32.ico", red);
+
+        // A JPEG whose header reads but whose pixel data ends half-way.
+        QFile jpg(dir.filePath("blue.jpg"));
+        QVERIFY(jpg.open(QIODevice::ReadOnly));
+        const QByteArray whole = jpg.readAll();
+        const qsizetype scan = whole.indexOf("\xFF\xDA");
+        QVERIFY(scan > 0);
+        const qsizetype pixels = scan + 2 + ((uchar(whole[scan + 2]) << 8) | uchar(whole[scan + 3]));
+        writeBytes("cut.jpg", whole.left((pixels + whole.size()) / 2));
+
+        writeBytes("empty.bmp", {});
+        writeBytes("empty.jpg", {});
+        writeBytes("scan.TGA", "not looked at");
+        // A PNG whose header chunk no longer matches its CRC.
+        QFile png(dir.filePath("blue.png"));
+        QVERIFY(png.open(QIODevice::ReadOnly));
+        QByteArray corrupt = png.readAll();
+        corrupt[16 + 3] = char(corrupt[16 + 3] ^ 0x01); // the low byte of the width in IHDR
+        writeBytes("corrupt.png", corrupt);
+    }
+
+    void init()
+    {
+        sink = std::make_unique<RecordingSink>();
+        window = std::make_unique<TVistrel>();
+        chooser.answers.clear();
+        chooser.shown.clear();
+        window->OpenDialog.setChooser(&chooser);
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        sink.reset();
+    }
+
+    void stretchRule_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("stretch");
+        QTest::addColumn<QList<int>>("drawnAt"); // left, top, right, bottom
+
+        QTest::newRow("200 x 100 fits") << "bg-200x100.bmp" << false << QList<int>{60, 70, 260, 170};
+        QTest::newRow("400 x 100 too low") << "bg-400x100.bmp" << false << QList<int>{0, 80, 320, 160};
+        QTest::newRow("320 x 240 exactly") << "bg-320x240.bmp" << true << QList<int>{0, 0, 320, 240};
+        QTest::newRow("640 x 480") << "bg-640x480.bmp" << true << QList<int>{0, 0, 320, 240};
+        QTest::newRow("319 x 480 one column narrow") << "bg-319x480.bmp" << false << QList<int>{80, 0, 239, 240};
+        QTest::newRow("zero-length bitmap") << "empty.bmp" << false << QList<int>{160, 120, 160, 120};
+    }
+
+    void stretchRule()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, stretch);
+        QFETCH(QList<int>, drawnAt);
+        // Stretch is on at start; a rule that leaves it as it is must not pass the rows that
+        // set it.
+        if (stretch) {
+            chooseBackground("bg-200x100.bmp");
+            QVERIFY(!window->Background->stretch());
+        }
+        chooseBackground(file);
+        QCOMPARE(sink->texts(), QStringList());
+        QCOMPARE(window->Background->stretch(), stretch);
+        QCOMPARE(ltrb(window->Background->destRect()), drawnAt);
+        QCOMPARE(window->Background->geometry(), QRect(0, 0, 320, 240));
+        // The picture without an image keeps its start size until something moves it.
+        QCOMPARE(window->Picture->geometry(), QRect(108, 68, 105, 105));
+    }
+
+    void backgroundNeverMovesThePicture_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("stretched background") << "bg-640x480.bmp";
+        QTest::newRow("background at its own size") << "bg-200x100.bmp";
+        QTest::newRow("zero-length background") << "empty.bmp";
+    }
+
+    void backgroundNeverMovesThePicture()
+    {
+        QFETCH(QString, file);
+        choosePicture("pic-100x50.bmp");
+        window->Picture->setLeft(3);
+        window->Picture->setTop(4);
+        window->XEdit->setText("7");
+        window->YEdit->setText("9");
+        const Snapshot before = snapshot();
+        chooseBackground(file);
+        QCOMPARE(sink->texts(), QStringList());
+        Snapshot after = snapshot();
+        QVERIFY(after.background != before.background);
+        after.background = before.background;
+        after.stretch = before.stretch;
+        QCOMPARE(after, before);
+    }
+
+    void pictureGoesToTheMiddle_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QRect>("bounds");
+
+        QTest::newRow("100 x 50 bitmap") << "pic-100x50.bmp" << QRect(110, 95, 100, 50);
+        QTest::newRow("101 x 51 PNG, halves truncated") << "pic-101x51.png" << QRect(110, 95, 101, 51);
+        QTest::newRow("48 x 64 JPEG") << "pic-48x64.jpg" << QRect(136, 88, 48, 64);
+    }
+
+    void pictureGoesToTheMiddle()
+    {
+        QFETCH(QString, file);
+        QFETCH(QRect, bounds);
+        choosePicture(file);
+        QCOMPARE(sink->texts(), QStringList());
+        QCOMPARE(window->Picture->geometry(), bounds);
+        QCOMPARE(window->XEdit->text(), QString("160"));
+        QCOMPARE(window->YEdit->text(), QString("120"));
+    }
+
+    void pictureMovedElsewhereComesBackToTheMiddle()
+    {
+        choosePicture("pic-100x50.bmp");
+        window->Picture->setLeft(-30);
+        window->Picture->setTop(200);
+        window->XEdit->setText("20");
+        window->YEdit->setText("225");
+        choosePicture("pic-60x40.bmp");
+        QCOMPARE(sink->texts(), QStringList());
+        QCOMPARE(window->Picture->geometry(), QRect(130, 100, 60, 40));
+        QCOMPARE(window->XEdit->text(), QString("160"));
+        QCOMPARE(window->YEdit->text(), QString("120"));
+    }
+
+    void zeroLengthPicture_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("bmp") << "empty.bmp";
+        QTest::newRow("jpg") << "empty.jpg";
+    }
+
+    void zeroLengthPicture()
+    {
+        QFETCH(QString, file);
+        choosePicture(file);
+        QCOMPARE(sink->texts(), QStringList());
+        QVERIFY(window->Picture->picture().graphic());
+        // The left uses the start width 105, setting it shrinks the view to 0 x 0, and the top
+        // then uses height 0.
+        QCOMPARE(window->Picture->geometry(), QRect(108, 120, 0, 0));
+        QCOMPARE(window->XEdit->text(), QString("160"));
+        QCOMPARE(window->YEdit->text(), QString("120"));
+    }
+
+    void cancelChangesOnlyTheTitle_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Change Background...") << true << BackgroundTitle;
+        QTest::newRow("Change Picture...") << false << PictureTitle;
+    }
+
+    void cancelChangesOnlyTheTitle()
+    {
+        QFETCH(bool, background);
+        QFETCH(QString, title);
+        chooseBackground("bg-200x100.bmp", 2);
+        choosePicture("pic-100x50.bmp", 2);
+        window->Picture->setLeft(3);
+        window->Picture->setTop(4);
+        window->XEdit->setText("7");
+        window->YEdit->setText("9");
+        window->OpenDialog.Title = "before";
+        const Snapshot before = snapshot();
+        const QString fileName = window->OpenDialog.FileName;
+
+        (background ? window->ChangeBgBtn : window->ChangePicBtn)->click();
+
+        QCOMPARE(chooser.shown.size(), 3);
+        QCOMPARE(chooser.shown.last().title, title);
+        QCOMPARE(window->OpenDialog.Title, title);
+        QCOMPARE(window->OpenDialog.FileName, fileName);
+        QCOMPARE(window->OpenDialog.FilterIndex, 2);
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(sink->texts(), QStringList());
+    }
+
+    void dialogRemembersTheOtherButtonsChoice_data()
+    {
+        QTest::addColumn<bool>("pictureFirst");
+        QTest::newRow("picture, then background") << true;
+        QTest::newRow("background, then picture") << false;
+    }
+
+    void dialogRemembersTheOtherButtonsChoice()
+    {
+        QFETCH(bool, pictureFirst);
+        const QString file = pictureFirst ? "pic-100x50.bmp" : "bg-200x100.bmp";
+        choose(pictureFirst ? window->ChangePicBtn : window->ChangeBgBtn, file, 2);
+        (pictureFirst ? window->ChangeBgBtn : window->ChangePicBtn)->click();
+
+        QCOMPARE(chooser.shown.size(), 2);
+        const FakeChooser::Shown& first = chooser.shown.first();
+        QCOMPARE(first.title, pictureFirst ? PictureTitle : BackgroundTitle);
+        QCOMPARE(first.fileName, QString());
+        QCOMPARE(first.filterIndex, 1);
+        const FakeChooser::Shown& second = chooser.shown.last();
+        QCOMPARE(second.title, pictureFirst ? BackgroundTitle : PictureTitle);
+        QCOMPARE(second.fileName, fixture(file));
+        QVERIFY(QFileInfo(second.fileName).isAbsolute());
+        QCOMPARE(second.filterIndex, 2);
+    }
+
+    void failedLoadLeavesEverything_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message"); // %1: the file's full path
+
+        const QString unknown = "Unbekannte Bilddateierweiterung (.TGA)";
+        const QString missing = "Datei %1 kann nicht geöffnet werden. ";
+        const QString crc = "This \"Portable Network Graphics\" image is not valid because it contains invalid pieces "
+                            "of data (crc error)";
+        QTest::newRow("background, unknown extension") << true << "scan.TGA" << unknown;
+        QTest::newRow("background, missing file") << true << "missing.png" << missing;
+        QTest::newRow("background, corrupt PNG") << true << "corrupt.png" << crc;
+        QTest::newRow("picture, unknown extension") << false << "scan.TGA" << unknown;
+        QTest::newRow("picture, missing file") << false << "missing.png" << missing;
+        QTest::newRow("picture, corrupt PNG") << false << "corrupt.png" << crc;
+    }
+
+    void failedLoadLeavesEverything()
+    {
+        QFETCH(bool, background);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        chooseBackground("bg-200x100.bmp");
+        choosePicture("pic-100x50.bmp");
+        window->Picture->setLeft(12);
+        window->Picture->setTop(34);
+        window->XEdit->setText("62");
+        window->YEdit->setText("59");
+        const Snapshot before = snapshot();
+        QCOMPARE(sink->texts(), QStringList());
+
+        choose(background ? window->ChangeBgBtn : window->ChangePicBtn, file, 2);
+
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(sink->shown.size(), 1);
+        const QString expected = message.contains("%1") ? message.arg(fixture(file)) : message;
+        QVERIFY2(sink->shown.first().text.startsWith(expected), qPrintable(sink->shown.first().text));
+        if (!message.contains("%1"))
+            QCOMPARE(sink->shown.first().text, expected);
+        // The dialog has taken the choice all the same.
+        QCOMPARE(window->OpenDialog.FileName, fixture(file));
+        QCOMPARE(window->OpenDialog.FilterIndex, 2);
+    }
+
+    void keyColourOfAPictureShowsTheBackground_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QRgb>("key");
+        QTest::newRow("magenta bottom-left, magenta elsewhere too") << "keyed-magenta.bmp" << Magenta;
+        QTest::newRow("bottom-left colour found nowhere else") << "keyed-yellow.bmp" << Yellow;
+    }
+
+    void keyColourOfAPictureShowsTheBackground()
+    {
+        QFETCH(QString, file);
+        QFETCH(QRgb, key);
+        chooseBackground("bg-320x240.bmp");
+        choosePicture(file);
+        QCOMPARE(window->Picture->geometry(), QRect(140, 105, 40, 30));
+        const QImage shown = panelShown();
+        QVERIFY(!shown.isNull());
+        const QImage source = keyedPicture(key);
+        int leftOut = 0;
+        for (int y = 0; y < source.height(); ++y) {
+            for (int x = 0; x < source.width(); ++x) {
+                const QRgb wanted = source.pixel(x, y) == key ? Green : source.pixel(x, y);
+                leftOut += source.pixel(x, y) == key;
+                if (shown.pixel(140 + x, 105 + y) != wanted)
+                    QFAIL(qPrintable(QString("picture pixel %1,%2 shows %3, expected %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(shown.pixel(140 + x, 105 + y), 8, 16)
+                                         .arg(wanted, 8, 16)));
+            }
+        }
+        QCOMPARE(leftOut, key == Magenta ? 3 * 30 + 40 - 3 + 1 : 1);
+        QCOMPARE(shown.pixel(139, 105), Green);
+    }
+
+    void opaquePictureCoversTheBackground_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("JPEG") << "blue.jpg";
+        QTest::newRow("PNG without transparency data") << "blue.png";
+    }
+
+    void opaquePictureCoversTheBackground()
+    {
+        QFETCH(QString, file);
+        chooseBackground("bg-320x240.bmp");
+        choosePicture(file);
+        QCOMPARE(window->Picture->geometry(), QRect(140, 105, 40, 30));
+        const QImage shown = panelShown();
+        QVERIFY(!shown.isNull());
+        for (int y = 105; y < 135; ++y) {
+            for (int x = 140; x < 180; ++x) {
+                if (!near(shown.pixel(x, y), Blue, 8))
+                    QFAIL(qPrintable(QString("panel pixel %1,%2 shows %3").arg(x).arg(y).arg(shown.pixel(x, y), 8, 16)));
+            }
+        }
+        QCOMPARE(shown.pixel(180, 105), Green);
+    }
+
+    void brokenJpegPixelsFailOnceWhenFirstPainted_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::newRow("as the background") << true;
+        QTest::newRow("as the picture") << false;
+    }
+
+    void brokenJpegPixelsFailOnceWhenFirstPainted()
+    {
+        QFETCH(bool, background);
+        chooseBackground("bg-200x100.bmp");
+        choose(background ? window->ChangeBgBtn : window->ChangePicBtn, "cut.jpg");
+        // The load reads only the header: the handler runs to its end.
+        QCOMPARE(sink->texts(), QStringList());
+        if (background)
+            QVERIFY(!window->Background->stretch());
+        else
+            QCOMPARE(window->Picture->geometry(), QRect(140, 105, 40, 30));
+
+        QVERIFY(!panelShown().isNull());
+        const QString failure = QString("JPEG-Fehler #%1.").arg(int(JWRN_JPEG_EOF));
+        QTRY_COMPARE(sink->texts(), QStringList{failure});
+
+        window->Picture->setLeft(0);
+        window->GrpPanel->repaint();
+        QVERIFY(!panelShown().isNull());
+        QCoreApplication::processEvents();
+        QCOMPARE(sink->texts(), QStringList{failure});
+    }
+
+    void pngAlphaIsBlendedOverTheBackground()
+    {
+        chooseBackground("bg-320x240.bmp");
+        choosePicture("half-red.png");
+        const QImage shown = panelShown();
+        QVERIFY(!shown.isNull());
+        for (QPoint p : {QPoint(140, 105), QPoint(160, 120), QPoint(179, 134)}) {
+            const QRgb c = shown.pixel(p);
+            QVERIFY2(qRed(c) > 100 && qRed(c) < 160 && qGreen(c) > 100 && qGreen(c) < 160 && qBlue(c) < 8,
+                     qPrintable(QString::number(c, 16)));
+        }
+    }
+
+    void iconBackgroundIsDrawnAtItsOwnSizeCentred()
+    {
+        chooseBackground("red-32.ico");
+        QCOMPARE(sink->texts(), QStringList());
+        QVERIFY(!window->Background->stretch());
+        QCOMPARE(ltrb(window->Background->destRect()), (QList<int>{144, 104, 176, 136}));
+        const QImage shown = panelShown();
+        QVERIFY(!shown.isNull());
+        const QRgb red = qRgb(255, 0, 0);
+        const QRgb black = qRgb(0, 0, 0);
+        QCOMPARE(shown.pixel(144, 104), red);
+        QCOMPARE(shown.pixel(175, 135), red);
+        QCOMPARE(shown.pixel(143, 104), black);
+        QCOMPARE(shown.pixel(144, 103), black);
+        QCOMPARE(shown.pixel(176, 135), black);
+        QCOMPARE(shown.pixel(175, 136), black);
+    }
+
+    void withoutImagesThePanelIsBlack()
+    {
+        const QImage shown = panelShown();
+        QCOMPARE(shown.size(), QSize(320, 240));
+        QImage black(shown.size(), QImage::Format_RGB32);
+        black.fill(Qt::black);
+        QVERIFY(shown == black);
+    }
+};
+
+QTEST_MAIN(TestLoading)
+#include "test_loading.moc"
