@@ -5,6 +5,8 @@
 
 #include "jpegimage.h"
 
+#include "ratioreporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -14,7 +16,6 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,31 +107,6 @@ void loadBare(benchmark::State& state, const std::string& path)
     }
 }
 
-// The console report, keeping each benchmark's median for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void printRatio() const
-    {
-        const auto ours = medians_.find("TJPEGImage");
-        const auto bare = medians_.find("bare libjpeg");
-        if (ours != medians_.end() && bare != medians_.end())
-            std::printf("JPEG 4000 x 3000, quality %d: ours / bare = %.3f (%.1f ms / %.1f ms)\n", Quality,
-                        ours->second / bare->second, ours->second, bare->second);
-    }
-
-private:
-    std::map<std::string, double> medians_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,7 +125,7 @@ int main(int argc, char** argv)
         b->Unit(benchmark::kMillisecond)->Repetitions(7)->UseRealTime();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
+    reporter.printRatio("JPEG 4000 x 3000, quality " + std::to_string(Quality), "TJPEGImage", "bare libjpeg");
     benchmark::Shutdown();
     return 0;
 }

@@ -4,6 +4,8 @@
 
 #include "pngobject.h"
 
+#include "ratioreporter.h"
+
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -11,7 +13,6 @@
 
 #include <bit>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,33 +121,6 @@ void loadBare(benchmark::State& state, const std::string& path)
     }
 }
 
-// The console report, keeping each benchmark's median time for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void printRatios() const
-    {
-        for (const char* kind : {"RGB", "RGBA"}) {
-            const auto ours = medians_.find(std::string("TPNGObject/") + kind);
-            const auto bare = medians_.find(std::string("bare libpng/") + kind);
-            if (ours != medians_.end() && bare != medians_.end())
-                std::printf("%s 4000 x 3000: ours / bare = %.3f (%.1f ms / %.1f ms)\n", kind,
-                            ours->second / bare->second, ours->second, bare->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> medians_;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -174,7 +148,9 @@ int main(int argc, char** argv)
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    for (const char* kind : {"RGB", "RGBA"})
+        reporter.printRatio(std::string(kind) + " 4000 x 3000", std::string("TPNGObject/") + kind,
+                            std::string("bare libpng/") + kind);
     benchmark::Shutdown();
     return 0;
 }

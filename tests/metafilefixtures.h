@@ -1,24 +1,12 @@
 #pragma once
 
+#include "littleendian.h"
+
 #include <QByteArray>
 #include <QtEndian>
 
 // Small, valid metafiles built byte by byte, for tests that change one thing at a time.
 namespace MetafileFixtures {
-
-inline void put16(QByteArray& out, quint32 value)
-{
-    uchar bytes[2];
-    qToLittleEndian(quint16(value), bytes);
-    out.append(reinterpret_cast<const char*>(bytes), 2);
-}
-
-inline void put32(QByteArray& out, quint32 value)
-{
-    uchar bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(reinterpret_cast<const char*>(bytes), 4);
-}
 
 inline QByteArray emfRecord(quint32 type, int bytes)
 {

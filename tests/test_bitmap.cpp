@@ -1,5 +1,6 @@
 #include "bitmap.h"
 #include "exceptions.h"
+#include "littleendian.h"
 #include "memorystream.h"
 
 #include <QPainter>
@@ -11,20 +12,6 @@
 #include <memory>
 
 namespace {
-
-void put16(QByteArray& out, quint32 value)
-{
-    uchar bytes[2];
-    qToLittleEndian(quint16(value), bytes);
-    out.append(reinterpret_cast<const char*>(bytes), 2);
-}
-
-void put32(QByteArray& out, quint32 value)
-{
-    uchar bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(reinterpret_cast<const char*>(bytes), 4);
-}
 
 // The fields of a BMP file, written in the order and widths of the format.
 struct BmpFields {

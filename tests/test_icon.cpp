@@ -1,5 +1,6 @@
 #include "exceptions.h"
 #include "icon.h"
+#include "littleendian.h"
 #include "memorystream.h"
 
 #include <QBuffer>
@@ -12,20 +13,6 @@
 #include <memory>
 
 namespace {
-
-void put16(QByteArray& out, quint32 value)
-{
-    uchar bytes[2];
-    qToLittleEndian(quint16(value), bytes);
-    out.append(reinterpret_cast<const char*>(bytes), 2);
-}
-
-void put32(QByteArray& out, quint32 value)
-{
-    uchar bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(reinterpret_cast<const char*>(bytes), 4);
-}
 
 // One image of an icon: its pixels as ARGB (alpha used by 32-bit images only) or palette
 // indices, and which pixels its AND mask marks transparent.
