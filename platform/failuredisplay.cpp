@@ -104,7 +104,9 @@ FailureDisplay& FailureDisplay::instance()
 FailureSink& FailureDisplay::sink()
 {
     static MessageBoxSink messageBoxes;
-    return sink_ ? *sink_ : messageBoxes;
+    if (sink_)
+        return *sink_;
+    return messageBoxes;
 }
 
 void FailureDisplay::show(std::exception_ptr failure) noexcept
