@@ -1,10 +1,12 @@
 #include "imageview.h"
 
+#include "exceptions.h"
 #include "failuredisplay.h"
 #include "graphic.h"
 #include "icon.h"
 #include "metafile.h"
 #include "mousecapture.h"
+#include "platformtext.h"
 
 #include <QCursor>
 #include <QMouseEvent>
@@ -135,9 +137,12 @@ void TImage::renderCache()
     TGraphic* graphic = picture_.graphic();
     if (!graphic || graphic->empty() || destRect().intersected(rect()).isEmpty())
         return;
-    QImage canvas(size(), QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
+    QImage canvas;
     try {
+        canvas = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        if (canvas.isNull())
+            throw EOutOfResources(PlatformText::OutOfResources);
+        canvas.fill(Qt::transparent);
         QPainter painter(&canvas);
         graphic->draw(painter, destRect());
     } catch (...) {

@@ -42,6 +42,8 @@ void TJPEGImage::loadFromStream(TStream& stream)
         const int code = JpegCodec::readHeader(jpegBytes(data), static_cast<unsigned long>(data.size()), &header);
         if (code != 0)
             raiseJpegError(code);
+        // The size is refused here already: the views take it at once and allocate by it.
+        ImageLimits::checkPixels(header.width, header.height);
     }
     data_ = std::move(data);
     width_ = header.width;
@@ -61,7 +63,6 @@ const QImage& TJPEGImage::bitmap()
     if (decodeTried_ || data_.isEmpty())
         return bitmap_;
     decodeTried_ = true;
-    ImageLimits::checkPixels(width_, height_);
     QImage image(width_, height_, QImage::Format_RGB32);
     if (image.isNull())
         throw EOutOfResources(PlatformText::OutOfResources);

@@ -21,7 +21,8 @@ public:
     int width() const override { return width_; }
     int height() const override { return height_; }
 
-    // A zero-length stream gives an empty image; a header the decoder refuses raises EJPEG.
+    // A zero-length stream gives an empty image; a header the decoder refuses raises EJPEG, a
+    // size beyond ImageLimits EOutOfResources.
     void loadFromStream(TStream& stream) override;
     void saveToStream(TStream& stream) const override;
 

@@ -231,6 +231,20 @@ private slots:
         }
     }
 
+    void absurdSizeFailsTheLoad()
+    {
+        const QByteArray file = patched(qtJpeg(sourceImage()), 0xC0, 5, QByteArray("\xEA\x60\xEA\x60", 4));
+        TJPEGImage jpeg;
+        TMemoryStream stream(file);
+        try {
+            jpeg.loadFromStream(stream);
+            QFAIL("no failure raised");
+        } catch (const EOutOfResources& e) {
+            QCOMPARE(e.message(), QString("Systemressourcen erschöpft."));
+        }
+        QVERIFY(jpeg.empty());
+    }
+
     void brokenPixelsFailOnceAtFirstDrawing_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -245,8 +259,6 @@ private slots:
         const qsizetype pixelData = sos + 2 + qFromBigEndian<quint16>(valid.constData() + sos + 2);
         QTest::newRow("file cut in the pixel data") << valid.left((pixelData + valid.size()) / 2) << "EJPEG"
                                                     << jpegError(JWRN_JPEG_EOF);
-        QTest::newRow("60000 x 60000") << patched(valid, 0xC0, 5, QByteArray("\xEA\x60\xEA\x60", 4))
-                                       << "EOutOfResources" << "Systemressourcen erschöpft.";
     }
 
     void brokenPixelsFailOnceAtFirstDrawing()
