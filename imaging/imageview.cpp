@@ -120,7 +120,6 @@ void TImage::pictureChanged()
     }
     setAttribute(Qt::WA_OpaquePaintEvent, opaque_);
     inPictureChanged_ = false;
-    cacheValid_ = false;
     update();
 }
 

@@ -15,10 +15,7 @@ void TPicture::setGraphic(std::unique_ptr<TGraphic> graphic)
     graphic_ = std::move(graphic);
     if (graphic_) {
         graphic_->onChange = [this](TGraphic&) { graphicChanged(); };
-        graphic_->onProgress = [this](TGraphic&, int percent) {
-            if (onProgress)
-                onProgress(percent);
-        };
+        forwardProgress(*graphic_);
     }
     graphicChanged();
 }
@@ -46,15 +43,20 @@ void TPicture::loadFromFile(const QString& fileName, const TFileFormatsList& for
         throw EInvalidGraphic(formatMessage(ImagingText::UnknownExtension, {extension}));
 
     std::unique_ptr<TGraphic> loaded = graphicClass->create();
-    loaded->onProgress = [this](TGraphic&, int percent) {
-        if (onProgress)
-            onProgress(percent);
-    };
+    forwardProgress(*loaded);
     {
         TFileStream stream(fileName, TFileStream::Mode::OpenRead);
         loaded->loadFromStream(stream);
     }
     setGraphic(std::move(loaded));
+}
+
+void TPicture::forwardProgress(TGraphic& graphic)
+{
+    graphic.onProgress = [this](TGraphic&, int percent) {
+        if (onProgress)
+            onProgress(percent);
+    };
 }
 
 void TPicture::graphicChanged()

@@ -34,6 +34,7 @@ public:
     std::function<void(int percent)> onProgress;
 
 private:
+    void forwardProgress(TGraphic& graphic);
     void graphicChanged();
 
     std::unique_ptr<TGraphic> graphic_;

@@ -3,12 +3,12 @@
 #include "codelocation.h"
 #include "exceptions.h"
 #include "failuretext.h"
+#include "focusreturn.h"
 #include "mousecapture.h"
 #include "platformtext.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPointer>
 
 #if defined(__GNUC__)
 #include <cxxabi.h>
@@ -26,15 +26,10 @@ public:
     {
         // The box is modal for the whole application; afterwards the window that was active
         // and the control that had the focus get them back.
-        QPointer<QWidget> active = QApplication::activeWindow();
-        QPointer<QWidget> focus = QApplication::focusWidget();
-        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, active);
+        const FocusReturn focusReturn;
+        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, focusReturn.activeWindow());
         box.setWindowModality(Qt::ApplicationModal);
         box.exec();
-        if (active)
-            active->activateWindow();
-        if (focus)
-            focus->setFocus(Qt::OtherFocusReason);
     }
 
     void showLastResort(const QString& caption, const QString& text) override

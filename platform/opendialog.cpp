@@ -1,5 +1,6 @@
 #include "opendialog.h"
 
+#include "focusreturn.h"
 #include "windowplacement.h"
 
 #include <QApplication>
@@ -13,7 +14,8 @@ class QtFileChooser final : public FileChooser {
 public:
     std::optional<Choice> choose(const TOpenDialog& request) override
     {
-        QWidget* anchor = QApplication::activeWindow();
+        const FocusReturn focusReturn;
+        QWidget* anchor = focusReturn.activeWindow();
         if (!anchor && !QApplication::topLevelWidgets().isEmpty())
             anchor = QApplication::topLevelWidgets().first();
         QFileDialog dialog(anchor, request.Title);
@@ -36,12 +38,7 @@ public:
             return screen ? TOpenDialog::origin(screen->geometry(), outer) : QPoint();
         });
 
-        QPointer<QWidget> focus = QApplication::focusWidget();
         const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-        if (anchor)
-            anchor->activateWindow();
-        if (focus)
-            focus->setFocus(Qt::OtherFocusReason);
         if (!confirmed)
             return std::nullopt;
         const qsizetype used = filters.indexOf(dialog.selectedNameFilter());
