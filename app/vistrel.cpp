@@ -1,7 +1,15 @@
 #include "vistrel.h"
 
+#include "beep.h"
+#include "dragstate.h"
 #include "failuredisplay.h"
+#include "integertext.h"
+#include "positioning.h"
 #include "systemtext.h"
+
+bool DragActive = false;
+std::int32_t DragAnchorX = 0;
+std::int32_t DragAnchorY = 0;
 
 namespace {
 
@@ -86,15 +94,89 @@ void TVistrel::ChangePicBtnClick()
     if (!OpenDialog.execute())
         return;
     Picture->picture().loadFromFile(OpenDialog.FileName);
-    Picture->setLeft(Background->left() + ScreenCentreX - Picture->width() / 2);
-    Picture->setTop(Background->top() + ScreenCentreY - Picture->height() / 2);
-    XEdit->setText(QString::number(ScreenCentreX));
-    YEdit->setText(QString::number(ScreenCentreY));
+    Picture->setLeft(Positioning::cornerFor(ScreenCentreX, Background->left(), Picture->width()));
+    Picture->setTop(Positioning::cornerFor(ScreenCentreY, Background->top(), Picture->height()));
+    XEdit->setText(IntegerText::decimal(ScreenCentreX));
+    YEdit->setText(IntegerText::decimal(ScreenCentreY));
 }
-void TVistrel::PictureMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-void TVistrel::PictureMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-void TVistrel::PictureMouseMove(Qt::KeyboardModifiers, int, int) {}
-void TVistrel::XUpDownChangingEx(bool&, qint16, TUpDownDirection) {}
-void TVistrel::YUpDownChangingEx(bool&, qint16, TUpDownDirection) {}
-void TVistrel::XEditChange() {}
-void TVistrel::XEditKeyPress(char&) {}
+
+void TVistrel::PictureMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
+{
+    DragActive = true;
+    DragAnchorX = X;
+    DragAnchorY = Y;
+}
+
+void TVistrel::PictureMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+{
+    DragActive = false;
+}
+
+// One drag step: the picture goes where the anchor stays under the pointer, pulled flush against
+// an edge it comes near while snapping is checked, and the edits show its centre. Each write of
+// an edit runs the text-changed rule at once, which only confirms the position set here.
+void TVistrel::PictureMouseMove(Qt::KeyboardModifiers, int X, int Y)
+{
+    using namespace Positioning;
+    if (!DragActive)
+        return;
+    std::int32_t offsetX = dragOffset(Picture->left(), X, DragAnchorX, Background->left());
+    std::int32_t offsetY = dragOffset(Picture->top(), Y, DragAnchorY, Background->top());
+    if (SnapToEdges->checkState() == Qt::Checked) {
+        offsetX = snapped(offsetX, Background->width(), Picture->width());
+        offsetY = snapped(offsetY, Background->height(), Picture->height());
+    }
+    Picture->setLeft(add(offsetX, Background->left()));
+    Picture->setTop(add(offsetY, Background->top()));
+    XEdit->setText(IntegerText::decimal(centreOf(offsetX, Picture->width())));
+    YEdit->setText(IntegerText::decimal(centreOf(offsetY, Picture->height())));
+}
+
+void TVistrel::XUpDownChangingEx(bool& AllowChange, qint16 NewValue, TUpDownDirection)
+{
+    stepEdit(*XEdit, AllowChange, NewValue);
+}
+
+void TVistrel::YUpDownChangingEx(bool& AllowChange, qint16 NewValue, TUpDownDirection)
+{
+    stepEdit(*YEdit, AllowChange, NewValue);
+}
+
+// A spin click adds its step to the edit's value. The spin button's own position never
+// changes, also when the text does not convert, so every click hands over +1 or -1.
+void TVistrel::stepEdit(TEdit& edit, bool& allowChange, qint16 step)
+{
+    allowChange = false;
+    if (edit.text().isEmpty())
+        edit.setText(QStringLiteral("0"));
+    const std::int32_t value = IntegerText::toInt(edit.text());
+    edit.setText(IntegerText::decimal(Positioning::add(value, step)));
+}
+
+// The rule that ties the picture to the two texts: its centre goes to the values of XEdit and
+// YEdit. An empty text becomes "0" at once, in a nested run of this rule. The height is read
+// after the left was set, which matters while the picture has no image and takes the size 0 x 0
+// at its first move.
+void TVistrel::XEditChange()
+{
+    using namespace Positioning;
+    if (XEdit->text().isEmpty())
+        XEdit->setText(QStringLiteral("0"));
+    if (YEdit->text().isEmpty())
+        YEdit->setText(QStringLiteral("0"));
+    const std::int32_t x = IntegerText::toInt(XEdit->text());
+    Picture->setLeft(cornerFor(x, Background->left(), Picture->width()));
+    const std::int32_t y = IntegerText::toInt(YEdit->text());
+    Picture->setTop(cornerFor(y, Background->top(), Picture->height()));
+}
+
+// Typing can only insert digits and delete: every other character beeps and is dropped, Enter,
+// Escape and the characters of Ctrl+C, Ctrl+V and Ctrl+X included.
+void TVistrel::XEditKeyPress(char& Key)
+{
+    constexpr char Backspace = 8;
+    if ((Key >= '0' && Key <= '9') || Key == Backspace)
+        return;
+    Beep::play();
+    Key = 0;
+}

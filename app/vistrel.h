@@ -30,4 +30,5 @@ public:
 
 private:
     void bindEvents();
+    void stepEdit(TEdit& edit, bool& allowChange, qint16 step);
 };

@@ -13,6 +13,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 TImage::TImage(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -76,13 +78,53 @@ void TImage::setTop(int top)
     setBounds(left(), top, width(), height());
 }
 
+namespace {
+
+int placed(int coordinate)
+{
+    return std::clamp(coordinate, -TImage::PlacementLimitPx, TImage::PlacementLimitPx);
+}
+
+// A coordinate of the view's own as far as the widget still stands where it put it; the form
+// description places the widget directly.
+int logical(int own, int widget)
+{
+    return placed(own) == widget ? own : widget;
+}
+
+// The difference of two coordinates, wrapped to 32 bits like every position sum.
+int wrappedDifference(qint64 a, qint64 b)
+{
+    return static_cast<int>(static_cast<quint32>(a - b));
+}
+
+} // namespace
+
+int TImage::left() const
+{
+    return logical(left_, x());
+}
+
+int TImage::top() const
+{
+    return logical(top_, y());
+}
+
 void TImage::setBounds(int left, int top, int width, int height)
 {
     if (autoSize_) {
         width = picture_.width();
         height = picture_.height();
     }
-    setGeometry(left, top, std::max(0, width), std::max(0, height));
+    left_ = left;
+    top_ = top;
+    setGeometry(placed(left), placed(top), std::max(0, width), std::max(0, height));
+}
+
+QPoint TImage::reported(QPointF widgetPoint) const
+{
+    const QPoint p = widgetPoint.toPoint();
+    return {wrappedDifference(qint64(p.x()) + x(), left()), wrappedDifference(qint64(p.y()) + y(), top())};
 }
 
 QRect TImage::destRect() const
@@ -178,7 +220,7 @@ void TImage::mousePressEvent(QMouseEvent* event)
         leftCaptured_ = true;
         MouseCapture::take(this, [this] { cancelCapture(); });
     }
-    const QPoint p = event->position().toPoint();
+    const QPoint p = reported(event->position());
     emit mouseDown(event->button(), event->modifiers(), p.x(), p.y());
 }
 
@@ -189,21 +231,23 @@ void TImage::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TImage::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint p = event->position().toPoint();
-    if (leftCaptured_ || rect().contains(p))
+    if (leftCaptured_ || rect().contains(event->position().toPoint())) {
+        const QPoint p = reported(event->position());
         emit mouseMove(event->modifiers(), p.x(), p.y());
+    }
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPoint p = event->position().toPoint();
     const bool wasCaptured = leftCaptured_;
     if (event->button() == Qt::LeftButton && leftCaptured_) {
         leftCaptured_ = false;
         MouseCapture::release(this);
     }
-    if (wasCaptured || rect().contains(p))
+    if (wasCaptured || rect().contains(event->position().toPoint())) {
+        const QPoint p = reported(event->position());
         emit mouseUp(event->button(), event->modifiers(), p.x(), p.y());
+    }
 }
 
 void TImage::cancelCapture()
@@ -211,6 +255,6 @@ void TImage::cancelCapture()
     if (!leftCaptured_)
         return;
     leftCaptured_ = false;
-    const QPoint p = mapFromGlobal(QCursor::pos());
+    const QPoint p = reported(mapFromGlobal(QPointF(QCursor::pos())));
     emit mouseUp(Qt::LeftButton, Qt::NoModifier, p.x(), p.y());
 }

@@ -46,12 +46,18 @@ public:
     bool autoSize() const { return autoSize_; }
     void setAutoSize(bool on);
 
-    // Position and size in the parent's client coordinates, as the handlers set them.
-    int left() const { return x(); }
-    int top() const { return y(); }
+    // Position and size in the parent's client coordinates, as the handlers set them. The
+    // position is any signed 32-bit value; the widget itself stands at most PlacementLimitPx
+    // away from the parent's origin, since Qt's rectangle arithmetic overflows near the limits
+    // of int. A view placed beyond is out of sight either way (no view is that large), and its
+    // mouse positions are still reported relative to its own left and top.
+    int left() const;
+    int top() const;
     void setLeft(int left);
     void setTop(int top);
     void setBounds(int left, int top, int width, int height);
+
+    static constexpr int PlacementLimitPx = 1 << 24;
 
     // The destination rectangle in the view's own coordinates.
     QRect destRect() const;
@@ -77,6 +83,7 @@ private:
     void settingChanged();
     void renderCache();
     void cancelCapture();
+    QPoint reported(QPointF widgetPoint) const;
 
     TPicture picture_;
     DestinationRect::Settings settings_;
@@ -85,6 +92,8 @@ private:
     bool opaque_ = false;
     bool inPictureChanged_ = false;
     bool leftCaptured_ = false;
+    int left_ = 0;
+    int top_ = 0;
 
     QImage cache_;
     bool cacheValid_ = false;

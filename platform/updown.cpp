@@ -1,17 +1,24 @@
 #include "updown.h"
 
-#include <QKeyEvent>
+#include "mousecapture.h"
 
-#include <algorithm>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
+
+#include <algorithm>
 
 TJvUpDown::TJvUpDown(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     repeatTimer_.setSingleShot(false);
     connect(&repeatTimer_, &QTimer::timeout, this, &TJvUpDown::repeat);
+}
+
+TJvUpDown::~TJvUpDown()
+{
+    MouseCapture::release(this);
 }
 
 void TJvUpDown::setPosition(int position)
@@ -68,6 +75,7 @@ void TJvUpDown::mousePressEvent(QMouseEvent* event)
     if (held_ == TUpDownDirection::updNone)
         return;
     pointerOnHeld_ = true;
+    MouseCapture::take(this, [this] { letGo(); });
     update();
     repeatTimer_.start(RepeatDelayMs);
     click(held_);
@@ -88,6 +96,12 @@ void TJvUpDown::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    MouseCapture::release(this);
+    letGo();
+}
+
+void TJvUpDown::letGo()
+{
     held_ = TUpDownDirection::updNone;
     pointerOnHeld_ = false;
     repeatTimer_.stop();

@@ -8,7 +8,9 @@ enum class TUpDownDirection { updNone, updUp, updDown };
 // A vertical spin button of two arrows without an associated control. A click on an arrow
 // emits changingEx() before the position changes, with the proposed NewValue (position plus or
 // minus Increment); the handler may refuse by setting AllowChange to false. Holding an arrow
-// repeats the click at a constant step while the pointer stays on it.
+// repeats the click at a constant step while the pointer stays on it. A pressed arrow holds the
+// mouse capture; when the failure display cancels it, the arrow is let go and the repeat stops,
+// so a failing click is reported once.
 class TJvUpDown : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int min READ min WRITE setMin)
@@ -18,6 +20,7 @@ class TJvUpDown : public QWidget {
 
 public:
     explicit TJvUpDown(QWidget* parent = nullptr);
+    ~TJvUpDown() override;
 
     int min() const { return min_; }
     void setMin(int min) { min_ = min; }
@@ -48,6 +51,7 @@ private:
     TUpDownDirection arrowAt(QPoint point) const;
     QRect arrowRect(TUpDownDirection direction) const;
     void repeat();
+    void letGo();
 
     int min_ = 0;
     int max_ = 100;
