@@ -1,3 +1,4 @@
+#include "beep.h"
 #include "fakechooser.h"
 #include "vistrel.h"
 
@@ -191,17 +192,22 @@ private slots:
         QCOMPARE(focusName(), start);
     }
 
+    // In the edit, Escape reaches the key filter, which beeps and drops it.
     void escapeDoesNothingButReachesTheEdit()
     {
-        QList<int> offered;
-        connect(window->XEdit, &TEdit::keyPress, this, [&](char& key) { offered << int(key); });
+        int beeps = 0;
+        Beep::setSound([&] { ++beeps; });
+        QList<int> dropped;
+        connect(window->XEdit, &TEdit::keyPress, this, [&](char& key) { dropped << int(key); });
         for (QWidget* w : QList<QWidget*>{window->ChangeBgBtn, window->SnapToEdges, window->XEdit}) {
             w->setFocus();
             QTest::keyClick(w, Qt::Key_Escape);
             QVERIFY(window->isVisible());
             QCOMPARE(focus(), w);
         }
-        QCOMPARE(offered, QList<int>{27});
+        Beep::setSound({});
+        QCOMPARE(beeps, 1);
+        QCOMPARE(dropped, QList<int>{0});
         QCOMPARE(window->XEdit->text(), QString("160"));
     }
 
