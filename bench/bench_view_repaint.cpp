@@ -3,7 +3,7 @@
 // area costs: one 320 x 240 image blitted by a bare widget. Prints ours / bare and the time of
 // one repaint; a drag step must repaint in far less than a millisecond.
 
-#include "bitmap.h"
+#include "benchimages.h"
 #include "imageview.h"
 #include "panel.h"
 #include "ratioreporter.h"
@@ -16,27 +16,6 @@
 #include <memory>
 
 namespace {
-
-QImage noisyImage(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 state = 4711;
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            state = state * 1664525u + 1013904223u;
-            line[x] = qRgb(x * 255 / width, y * 255 / height, int(state >> 24));
-        }
-    }
-    return image;
-}
-
-std::unique_ptr<TBitmap> bitmapOf(const QImage& image)
-{
-    auto bitmap = std::make_unique<TBitmap>();
-    bitmap->setImage(image);
-    return bitmap;
-}
 
 void repaintWithMovingPicture(benchmark::State& state)
 {
@@ -52,9 +31,7 @@ void repaintWithMovingPicture(benchmark::State& state)
     auto* picture = new TImage(&panel);
     picture->setTransparent(true);
     picture->setAutoSize(true);
-    QImage sprite = noisyImage(48, 64);
-    sprite.setPixel(0, 63, qRgb(255, 0, 255));
-    picture->picture().setGraphic(bitmapOf(sprite));
+    picture->picture().setGraphic(keyedBitmap(48, 64));
     // The panel and its views paint into an image as they paint into the window.
     QImage target(320, 240, QImage::Format_ARGB32_Premultiplied);
     panel.render(&target);

@@ -10,8 +10,8 @@ class QWidget;
 
 // Places a top-level window where origin(outer size) says, once, when it is first shown. Where
 // a window manager frames the window, the frame's size becomes known only some time after the
-// show; the placement is then made again as soon as it is, at the latest when the window is
-// first activated.
+// show; the placement is then made again as soon as it is. A window activated before that is
+// placed by its own size for the time being.
 class WindowPlacement : public QObject {
     Q_OBJECT
 
@@ -26,6 +26,7 @@ public:
 private:
     WindowPlacement(QWidget* window, Origin origin);
     void place();
+    void finish();
     bool frameKnown() const;
 
     QWidget* window_;
