@@ -13,12 +13,7 @@
 #include <cstring>
 #include <limits>
 
-const TGraphicClass& TBitmap::staticClass()
-{
-    static const TGraphicClass graphicClass("TBitmap", &TGraphic::staticClass(),
-                                            [] { return std::unique_ptr<TGraphic>(new TBitmap); });
-    return graphicClass;
-}
+VISTREL_DEFINE_GRAPHIC_CLASS(TBitmap, TGraphic)
 
 TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() = default;

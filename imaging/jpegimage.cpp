@@ -24,12 +24,7 @@ const unsigned char* jpegBytes(const QByteArray& data)
 
 } // namespace
 
-const TGraphicClass& TJPEGImage::staticClass()
-{
-    static const TGraphicClass graphicClass("TJPEGImage", &TGraphic::staticClass(),
-                                            [] { return std::unique_ptr<TGraphic>(new TJPEGImage); });
-    return graphicClass;
-}
+VISTREL_DEFINE_GRAPHIC_CLASS(TJPEGImage, TGraphic)
 
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;

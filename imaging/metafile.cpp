@@ -114,12 +114,7 @@ void checkWindowsRecords(const uchar* bytes, qint64 size)
 
 } // namespace
 
-const TGraphicClass& TMetafile::staticClass()
-{
-    static const TGraphicClass graphicClass("TMetafile", &TGraphic::staticClass(),
-                                            [] { return std::unique_ptr<TGraphic>(new TMetafile); });
-    return graphicClass;
-}
+VISTREL_DEFINE_GRAPHIC_CLASS(TMetafile, TGraphic)
 
 TMetafile::TMetafile()
 {

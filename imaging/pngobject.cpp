@@ -16,12 +16,7 @@
 #include <array>
 #include <vector>
 
-const TGraphicClass& TPNGObject::staticClass()
-{
-    static const TGraphicClass graphicClass("TPNGObject", &TGraphic::staticClass(),
-                                            [] { return std::unique_ptr<TGraphic>(new TPNGObject); });
-    return graphicClass;
-}
+VISTREL_DEFINE_GRAPHIC_CLASS(TPNGObject, TGraphic)
 
 namespace {
 

@@ -15,12 +15,7 @@ class TDerivedBitmap : public TBitmap {
     VISTREL_GRAPHIC_CLASS(TDerivedBitmap)
 };
 
-const TGraphicClass& TDerivedBitmap::staticClass()
-{
-    static const TGraphicClass graphicClass("TDerivedBitmap", &TBitmap::staticClass(),
-                                            [] { return std::unique_ptr<TGraphic>(new TDerivedBitmap); });
-    return graphicClass;
-}
+VISTREL_DEFINE_GRAPHIC_CLASS(TDerivedBitmap, TBitmap)
 
 } // namespace
 

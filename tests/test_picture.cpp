@@ -41,8 +41,8 @@ class TestPicture : public QObject {
     Q_OBJECT
 
     // The process-wide registry as the program has it, but for the XYZ codec.
-    JpegFormatModule jpegModule;
-    PngFormatModule pngModule;
+    FormatModule jpegModule = jpegFormatModule();
+    FormatModule pngModule = pngFormatModule();
     QTemporaryDir dir;
 
     QString write(const QString& name, const QByteArray& bytes)
