@@ -146,9 +146,8 @@ void TPNGObject::loadFromStream(TStream& stream)
     if (stream.remaining() > ImageLimits::MaxFileBytes)
         throw EOutOfResources(PlatformText::OutOfResources);
     Layout layout;
-    const PngFault fault = PngChunks::check(stream, layout);
-    if (fault != PngFault::None)
-        raisePngFault(fault);
+    if (const std::optional<PngFault> fault = PngChunks::check(stream, layout))
+        raisePngFault(*fault);
 
     ImageLimits::checkPixels(layout.width, layout.height);
     if (!imageDataCanFill(layout))

@@ -2,7 +2,6 @@
 #include "memorystream.h"
 #include "pngerrors.h"
 #include "pngobject.h"
-#include "pngtext.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -590,7 +589,7 @@ private slots:
     void zlibDescriptionsAreZlibsWords()
     {
         for (int code = Z_ERRNO; code >= Z_VERSION_ERROR; --code)
-            QCOMPARE(QString(PngText::ZlibDescriptions[-code]), QString("%1 (%2)").arg(zError(code)).arg(code));
+            QCOMPARE(QString(PngZlibDescriptions[-code]), QString("%1 (%2)").arg(zError(code)).arg(code));
     }
 
     void agreesWithQt_data()
