@@ -3,6 +3,7 @@
 // Three layouts: 24 bits per pixel, 8 bits with a palette, and RLE8. Prints ours / Qt per layout.
 
 #include "bitmap.h"
+#include "bytefields.h"
 #include "memorystream.h"
 
 #include "ratioreporter.h"
@@ -12,7 +13,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cstdio>
@@ -69,19 +69,8 @@ QImage bandedIndexed()
     return image;
 }
 
-void append16(QByteArray& out, quint16 value)
-{
-    uchar bytes[2];
-    qToLittleEndian(value, bytes);
-    out.append(reinterpret_cast<const char*>(bytes), 2);
-}
-
-void append32(QByteArray& out, quint32 value)
-{
-    uchar bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(reinterpret_cast<const char*>(bytes), 4);
-}
+using ByteFields::append16;
+using ByteFields::append32;
 
 // The indexed image as an RLE8 BMP: encoded runs of up to 255 pixels, an end of line after each
 // row and the end of the bitmap.

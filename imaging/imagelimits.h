@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QtGlobal>
 
 class TStream;
@@ -15,9 +16,19 @@ namespace ImageLimits {
 inline constexpr qint64 MaxPixels = qint64(1) << 27;
 inline constexpr qint64 MaxFileBytes = qint64(1) << 29;
 
-// Raises EOutOfResources "Systemressourcen erschöpft." when width x height pixels (in 64-bit
-// arithmetic) exceed MaxPixels or either side is negative.
+// Raises EOutOfResources "Systemressourcen erschöpft." when either side is negative or
+// width x height pixels (in 64-bit arithmetic) exceed MaxPixels. A side of 0 counts as 1, so
+// that neither side alone passes the bound: an empty image may still give a view its other side.
 void checkPixels(qint64 width, qint64 height);
+
+// A new image of width x height pixels in format, contents undefined: checks the size with
+// checkPixels and raises EOutOfResources when the memory cannot be had. Every decoder
+// allocates its pixels here, after it has checked what it can of its input.
+QImage allocate(qint64 width, qint64 height, QImage::Format format);
+
+// The bytes of every image allocate() has made in this process, so that a test can tell
+// whether a failing load allocated its image before it failed.
+qint64 allocatedBytes();
 
 // Reads everything from the stream's position to its end. Raises EOutOfResources beyond
 // MaxFileBytes and EReadError when the stream delivers less than its size promised.

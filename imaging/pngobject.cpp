@@ -170,10 +170,9 @@ void TPNGObject::loadFromStream(TStream& stream)
                                 palette ? PngDecoder::Output::PaletteIndices : PngDecoder::Output::Argb32))
         raiseDecodeFailure(session, layout, stream, fileStart);
 
-    QImage image(int(layout.width), int(layout.height),
-                 transparency == Transparency::None ? QImage::Format_RGB32 : QImage::Format_ARGB32);
-    if (image.isNull())
-        throw EOutOfResources(PlatformText::OutOfResources);
+    QImage image = ImageLimits::allocate(layout.width, layout.height,
+                                         transparency == Transparency::None ? QImage::Format_RGB32
+                                                                            : QImage::Format_ARGB32);
     std::vector<std::uint8_t*> rows(layout.height);
     for (std::uint32_t y = 0; y < layout.height; ++y)
         rows[y] = image.scanLine(int(y));

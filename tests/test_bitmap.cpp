@@ -35,34 +35,34 @@ QByteArray bmpFile(const BmpFields& s)
     const int paletteBytes = int(s.palette.size()) * (core ? 3 : 4);
     const quint32 offBits = 14 + s.headerBytes + maskBytes + paletteBytes + s.gap;
     QByteArray out("BM");
-    put32(out, offBits + quint32(s.pixels.size()));
-    put32(out, 0);
-    put32(out, offBits);
-    put32(out, quint32(s.headerBytes));
+    append32(out, offBits + quint32(s.pixels.size()));
+    append32(out, 0);
+    append32(out, offBits);
+    append32(out, quint32(s.headerBytes));
     if (core) {
-        put16(out, quint32(s.width));
-        put16(out, quint32(s.height));
-        put16(out, quint32(s.planes));
-        put16(out, quint32(s.bitCount));
+        append16(out, quint32(s.width));
+        append16(out, quint32(s.height));
+        append16(out, quint32(s.planes));
+        append16(out, quint32(s.bitCount));
     } else {
-        put32(out, quint32(s.width));
-        put32(out, quint32(s.height));
-        put16(out, quint32(s.planes));
-        put16(out, quint32(s.bitCount));
-        put32(out, s.compression);
-        put32(out, quint32(s.pixels.size()));
-        put32(out, 2835);
-        put32(out, 2835);
-        put32(out, quint32(s.colorsUsed >= 0 ? s.colorsUsed : s.palette.size()));
-        put32(out, 0);
+        append32(out, quint32(s.width));
+        append32(out, quint32(s.height));
+        append16(out, quint32(s.planes));
+        append16(out, quint32(s.bitCount));
+        append32(out, s.compression);
+        append32(out, quint32(s.pixels.size()));
+        append32(out, 2835);
+        append32(out, 2835);
+        append32(out, quint32(s.colorsUsed >= 0 ? s.colorsUsed : s.palette.size()));
+        append32(out, 0);
         if (s.headerBytes >= 52) {
             for (quint32 mask : s.masks)
-                put32(out, mask);
+                append32(out, mask);
         }
         out.append(14 + s.headerBytes - out.size(), '\0');
         if (maskBytes) {
             for (quint32 mask : s.masks)
-                put32(out, mask);
+                append32(out, mask);
         }
     }
     for (QRgb color : s.palette) {

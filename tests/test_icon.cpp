@@ -30,17 +30,17 @@ struct IconImage {
 QByteArray dib(const IconImage& image)
 {
     QByteArray out;
-    put32(out, 40);
-    put32(out, quint32(image.width));
-    put32(out, quint32(2 * image.height));
-    put16(out, 1);
-    put16(out, quint32(image.bitCount));
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, quint32(image.palette.size()));
-    put32(out, 0);
+    append32(out, 40);
+    append32(out, quint32(image.width));
+    append32(out, quint32(2 * image.height));
+    append16(out, 1);
+    append16(out, quint32(image.bitCount));
+    append32(out, 0);
+    append32(out, 0);
+    append32(out, 0);
+    append32(out, 0);
+    append32(out, quint32(image.palette.size()));
+    append32(out, 0);
     for (QRgb color : image.palette) {
         const char entry[4] = {char(qBlue(color)), char(qGreen(color)), char(qRed(color)), 0};
         out.append(entry, 4);
@@ -84,19 +84,19 @@ Entry entryOf(const IconImage& image) { return {image.width, image.height, image
 QByteArray icoFile(const QList<Entry>& entries, int type = 1)
 {
     QByteArray out;
-    put16(out, 0);
-    put16(out, quint32(type));
-    put16(out, quint32(entries.size()));
+    append16(out, 0);
+    append16(out, quint32(type));
+    append16(out, quint32(entries.size()));
     quint32 offset = 6 + 16 * quint32(entries.size());
     for (const Entry& e : entries) {
         out.append(char(e.width & 0xFF));
         out.append(char(e.height & 0xFF));
         out.append(char(0));
         out.append(char(0));
-        put16(out, 1);
-        put16(out, quint32(e.bitCount));
-        put32(out, quint32(e.data.size()));
-        put32(out, offset);
+        append16(out, 1);
+        append16(out, quint32(e.bitCount));
+        append32(out, quint32(e.data.size()));
+        append32(out, offset);
         offset += quint32(e.data.size());
     }
     for (const Entry& e : entries)
@@ -272,31 +272,20 @@ private slots:
         const QString readError = "Stream-Lesefehler";
         const QString invalid = "Ungültiges Symbol";
         const QByteArray valid = icoFile({entryOf(masked24())});
-        const auto patched32 = [&](int offset, quint32 value) {
-            QByteArray bytes = valid;
-            qToLittleEndian(value, bytes.data() + offset);
-            return bytes;
-        };
-        const auto patched16 = [&](int offset, quint16 value) {
-            QByteArray bytes = valid;
-            qToLittleEndian(value, bytes.data() + offset);
-            return bytes;
-        };
 
         QTest::newRow("0 bytes") << QByteArray() << "EReadError" << readError;
         QTest::newRow("5 bytes") << valid.left(5) << "EReadError" << readError;
-        QTest::newRow("type 2, a cursor") << patched16(2, 2) << "EInvalidGraphic" << invalid;
-        QTest::newRow("no images") << patched16(4, 0) << "EInvalidGraphic" << invalid;
-        QTest::newRow("directory past the end") << patched16(4, 200) << "EReadError" << readError;
-        QTest::newRow("image offset past the end") << patched32(6 + 12, quint32(valid.size())) << "EReadError"
+        QTest::newRow("type 2, a cursor") << patched16(valid, 2, 2) << "EInvalidGraphic" << invalid;
+        QTest::newRow("no images") << patched16(valid, 4, 0) << "EInvalidGraphic" << invalid;
+        QTest::newRow("directory past the end") << patched16(valid, 4, 200) << "EReadError" << readError;
+        QTest::newRow("image offset past the end") << patched32(valid, 6 + 12, quint32(valid.size())) << "EReadError"
                                                    << readError;
-        QTest::newRow("image size past the end") << patched32(6 + 8, 0xFFFFFFF0) << "EReadError" << readError;
-        QTest::newRow("image inside the directory") << patched32(6 + 12, 6) << "EInvalidGraphic" << invalid;
-        QTest::newRow("AND mask cut short") << patched32(6 + 8, quint32(valid.size() - 22 - 4)).chopped(4)
+        QTest::newRow("image size past the end") << patched32(valid, 6 + 8, 0xFFFFFFF0) << "EReadError" << readError;
+        QTest::newRow("image inside the directory") << patched32(valid, 6 + 12, 6) << "EInvalidGraphic" << invalid;
+        QTest::newRow("AND mask cut short") << patched32(valid, 6 + 8, quint32(valid.size() - 22 - 4)).chopped(4)
                                             << "EReadError" << readError;
-        QTest::newRow("DIB header size 0") << patched32(22, 0) << "EInvalidGraphic" << invalid;
-        QByteArray huge = patched32(22 + 4, 100000);
-        qToLittleEndian(quint32(200000), huge.data() + 22 + 8);
+        QTest::newRow("DIB header size 0") << patched32(valid, 22, 0) << "EInvalidGraphic" << invalid;
+        const QByteArray huge = patched32(patched32(valid, 22 + 4, 100000), 22 + 8, 200000);
         QTest::newRow("DIB of 100000 x 100000") << huge << "EOutOfResources" << "Systemressourcen erschöpft.";
     }
 

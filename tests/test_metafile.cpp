@@ -8,22 +8,6 @@
 
 using namespace MetafileFixtures;
 
-namespace {
-
-QByteArray patched32(QByteArray bytes, int offset, quint32 value)
-{
-    qToLittleEndian(value, bytes.data() + offset);
-    return bytes;
-}
-
-QByteArray patched16(QByteArray bytes, int offset, quint16 value)
-{
-    qToLittleEndian(value, bytes.data() + offset);
-    return bytes;
-}
-
-} // namespace
-
 class TestMetafile : public QObject {
     Q_OBJECT
 
