@@ -1,5 +1,6 @@
 #include "bitmap.h"
 #include "exceptions.h"
+#include "expectfailure.h"
 #include "littleendian.h"
 #include "memorystream.h"
 
@@ -167,6 +168,27 @@ BmpFields validRgb24()
 BmpFields validIndexed8()
 {
     return indexedFields(8, 20, grid([](int x, int y) { return quint32(x * 7 + y * 3 + 1) % 20; }));
+}
+
+BmpFields validBitfields(int bitCount, quint32 red, quint32 green, quint32 blue)
+{
+    BmpFields s;
+    s.bitCount = bitCount;
+    s.compression = 3;
+    s.masks[0] = red;
+    s.masks[1] = green;
+    s.masks[2] = blue;
+    s.width = W;
+    s.height = H;
+    s.pixels = packRows(grid([](int x, int y) { return quint32(x * 3 + y); }), bitCount);
+    return s;
+}
+
+// The file of a valid fixture with one thing changed.
+QByteArray changed(BmpFields fields, const std::function<void(BmpFields&)>& change)
+{
+    change(fields);
+    return bmpFile(fields);
 }
 
 // RLE8 codes for a 5 x 3 picture, bottom row first:
@@ -375,48 +397,29 @@ private slots:
         QTest::newRow("RLE4 absolute run cut") << bmpFile(rleFields(4, Rle4Codes.left(7), 2)) << "EReadError"
                                                << readError;
 
-        BmpFields s = validRgb24();
-        s.headerBytes = 64;
-        QTest::newRow("header size 64") << bmpFile(s) << "EInvalidGraphic" << invalid;
-        s = validRgb24();
-        s.bitCount = 2;
-        QTest::newRow("2 bits per pixel") << bmpFile(s) << "EInvalidGraphic" << invalid;
-        s = validRgb24();
-        s.compression = 1;
-        QTest::newRow("RLE8 with 24 bits") << bmpFile(s) << "EInvalidGraphic" << invalid;
-        s = validRgb24();
-        s.compression = 4;
-        QTest::newRow("JPEG compression") << bmpFile(s) << "EInvalidGraphic" << invalid;
-        s = validRgb24();
-        s.planes = 2;
-        QTest::newRow("2 planes") << bmpFile(s) << "EInvalidGraphic" << invalid;
-        s = validRgb24();
-        s.width = 0;
-        QTest::newRow("width 0") << bmpFile(s) << "EInvalidGraphic" << invalid;
-        s = rleFields(8, Rle8Codes, -3);
-        QTest::newRow("top-down RLE") << bmpFile(s) << "EInvalidGraphic" << invalid;
-        s = validIndexed8();
-        s.colorsUsed = 257;
-        QTest::newRow("257 palette entries") << bmpFile(s) << "EInvalidGraphic" << invalid;
-        s.bitCount = 16;
-        s.compression = 3;
-        s.masks[0] = 0xF0F0;
-        s.masks[1] = 0x0F00;
-        s.masks[2] = 0x000F;
-        QTest::newRow("split red mask") << bmpFile(s) << "EInvalidGraphic" << invalid;
-        s.bitCount = 32;
-        s.masks[0] = 0x3FF00000;
-        s.masks[1] = 0x000FFC00;
-        s.masks[2] = 0x000003FF;
-        QTest::newRow("10-bit channels") << bmpFile(s) << "EInvalidGraphic" << invalid;
+        const auto invalidRow = [&](const char* name, const QByteArray& file) {
+            QTest::newRow(name) << file << "EInvalidGraphic" << invalid;
+        };
+        invalidRow("header size 64", changed(validRgb24(), [](BmpFields& s) { s.headerBytes = 64; }));
+        invalidRow("2 bits per pixel", changed(validRgb24(), [](BmpFields& s) { s.bitCount = 2; }));
+        invalidRow("RLE8 with 24 bits", changed(validRgb24(), [](BmpFields& s) { s.compression = 1; }));
+        invalidRow("JPEG compression", changed(validRgb24(), [](BmpFields& s) { s.compression = 4; }));
+        invalidRow("2 planes", changed(validRgb24(), [](BmpFields& s) { s.planes = 2; }));
+        invalidRow("width 0", changed(validRgb24(), [](BmpFields& s) { s.width = 0; }));
+        invalidRow("top-down RLE", bmpFile(rleFields(8, Rle8Codes, -3)));
+        invalidRow("257 palette entries", changed(validIndexed8(), [](BmpFields& s) { s.colorsUsed = 257; }));
+        invalidRow("split red mask", bmpFile(validBitfields(16, 0xF0F0, 0x0F00, 0x000F)));
+        invalidRow("10-bit channels", bmpFile(validBitfields(32, 0x3FF00000, 0x000FFC00, 0x000003FF)));
 
-        s = validRgb24();
-        s.width = 100000;
-        s.height = 100000;
-        QTest::newRow("100000 x 100000") << bmpFile(s) << "EOutOfResources" << "Systemressourcen erschöpft.";
-        s.width = 1;
-        s.height = std::numeric_limits<qint32>::min();
-        QTest::newRow("top-down height -2^31") << bmpFile(s) << "EOutOfResources" << "Systemressourcen erschöpft.";
+        const QString outOfResources = QString::fromUtf8("Systemressourcen erschöpft.");
+        QTest::newRow("100000 x 100000") << changed(validRgb24(), [](BmpFields& s) {
+            s.width = 100000;
+            s.height = 100000;
+        }) << "EOutOfResources" << outOfResources;
+        QTest::newRow("top-down height -2^31") << changed(validRgb24(), [](BmpFields& s) {
+            s.width = 1;
+            s.height = std::numeric_limits<qint32>::min();
+        }) << "EOutOfResources" << outOfResources;
     }
 
     void refusesBadFiles()
@@ -426,13 +429,7 @@ private slots:
         QFETCH(QString, message);
         TBitmap bitmap;
         TMemoryStream stream(file);
-        try {
-            bitmap.loadFromStream(stream);
-            QFAIL("no failure raised");
-        } catch (const Exception& e) {
-            QCOMPARE(QString(e.className()), failure);
-            QCOMPARE(e.message(), message);
-        }
+        expectFailure([&] { bitmap.loadFromStream(stream); }, failure, message);
     }
 
     void transparentColorIsBottomLeftOrWhite()

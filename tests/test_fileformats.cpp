@@ -1,10 +1,12 @@
 #include "bitmap.h"
 #include "exceptions.h"
+#include "expectfailure.h"
 #include "fileformats.h"
 #include "icon.h"
 #include "metafile.h"
 #include "picture.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,13 +96,7 @@ private slots:
         QFETCH(QString, fileName);
         QFETCH(QString, message);
         TPicture picture;
-        try {
-            picture.loadFromFile(fileName, TFileFormatsList());
-            QFAIL("no failure raised");
-        } catch (const EInvalidGraphic& e) {
-            QCOMPARE(e.message(), message);
-            QCOMPARE(e.className(), "EInvalidGraphic");
-        }
+        expectFailure([&] { picture.loadFromFile(fileName, TFileFormatsList()); }, "EInvalidGraphic", message);
         QVERIFY(!picture.graphic());
     }
 
@@ -109,13 +105,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("missing.bmp");
         TPicture picture;
-        try {
-            picture.loadFromFile(path, TFileFormatsList());
-            QFAIL("no failure raised");
-        } catch (const EFOpenError& e) {
-            QVERIFY2(e.message().startsWith("Datei " + path + " kann nicht geöffnet werden. "), qPrintable(e.message()));
-            QVERIFY(e.message().size() > QString("Datei " + path + " kann nicht geöffnet werden. ").size());
-        }
+        expectFailure([&] { picture.loadFromFile(path, TFileFormatsList()); }, "EFOpenError",
+                      startsWithAndGoesOn("Datei " + QDir::toNativeSeparators(path) + " kann nicht geöffnet werden. "));
+        QVERIFY(!picture.graphic());
     }
 };
 

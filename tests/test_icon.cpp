@@ -1,4 +1,5 @@
 #include "exceptions.h"
+#include "expectfailure.h"
 #include "icon.h"
 #include "littleendian.h"
 #include "memorystream.h"
@@ -343,13 +344,7 @@ private slots:
         QFETCH(QString, message);
         TIcon icon;
         TMemoryStream stream(file);
-        try {
-            icon.loadFromStream(stream);
-            QFAIL("no failure raised");
-        } catch (const Exception& e) {
-            QCOMPARE(QString(e.className()), failure);
-            QCOMPARE(e.message(), message);
-        }
+        expectFailure([&] { icon.loadFromStream(stream); }, failure, message);
     }
 
     void drawsAtOwnSizeAtTopLeft()

@@ -1,4 +1,5 @@
 #include "exceptions.h"
+#include "expectfailure.h"
 #include "jpegimage.h"
 #include "memorystream.h"
 
@@ -210,38 +211,27 @@ private slots:
     void brokenHeaderFailsLoad_data()
     {
         QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("message");
         const QByteArray valid = qtJpeg(sourceImage());
-        QTest::newRow("not a JPEG") << QByteArray("GIF89a").append(100, '\0') << int(JERR_NO_SOI);
-        QTest::newRow("cut inside the header") << valid.left(40) << int(JWRN_JPEG_EOF);
-        QTest::newRow("width 0") << patched(valid, 0xC0, 7, QByteArray(2, '\0')) << int(JERR_EMPTY_IMAGE);
+        QTest::newRow("not a JPEG") << QByteArray("GIF89a").append(100, '\0') << "EJPEG" << jpegError(JERR_NO_SOI);
+        QTest::newRow("cut inside the header") << valid.left(40) << "EJPEG" << jpegError(JWRN_JPEG_EOF);
+        QTest::newRow("width 0") << patched(valid, 0xC0, 7, QByteArray(2, '\0')) << "EJPEG"
+                                 << jpegError(JERR_EMPTY_IMAGE);
+        QTest::newRow("60000 x 60000, beyond the memory bound")
+            << patched(valid, 0xC0, 5, QByteArray("\xEA\x60\xEA\x60", 4)) << "EOutOfResources"
+            << QString::fromUtf8("Systemressourcen erschöpft.");
     }
 
+    // The load fails and the image stays empty.
     void brokenHeaderFailsLoad()
     {
         QFETCH(QByteArray, file);
-        QFETCH(int, code);
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
         TJPEGImage jpeg;
         TMemoryStream stream(file);
-        try {
-            jpeg.loadFromStream(stream);
-            QFAIL("no failure raised");
-        } catch (const EJPEG& e) {
-            QCOMPARE(e.message(), jpegError(code));
-        }
-    }
-
-    void absurdSizeFailsTheLoad()
-    {
-        const QByteArray file = patched(qtJpeg(sourceImage()), 0xC0, 5, QByteArray("\xEA\x60\xEA\x60", 4));
-        TJPEGImage jpeg;
-        TMemoryStream stream(file);
-        try {
-            jpeg.loadFromStream(stream);
-            QFAIL("no failure raised");
-        } catch (const EOutOfResources& e) {
-            QCOMPARE(e.message(), QString("Systemressourcen erschöpft."));
-        }
+        expectFailure([&] { jpeg.loadFromStream(stream); }, failure, message);
         QVERIFY(jpeg.empty());
     }
 
@@ -271,13 +261,7 @@ private slots:
         QImage target(W, H, QImage::Format_RGB32);
         target.fill(Qt::red);
         QPainter painter(&target);
-        try {
-            jpeg->draw(painter, target.rect());
-            QFAIL("no failure raised");
-        } catch (const Exception& e) {
-            QCOMPARE(QString(e.className()), failure);
-            QCOMPARE(e.message(), message);
-        }
+        expectFailure([&] { jpeg->draw(painter, target.rect()); }, failure, message);
         QVERIFY(jpeg->bitmap().isNull());
         jpeg->draw(painter, target.rect());
         QCOMPARE(QRgb(target.pixel(W / 2, H / 2)), qRgb(255, 0, 0));

@@ -1,4 +1,5 @@
 #include "exceptions.h"
+#include "expectfailure.h"
 #include "memorystream.h"
 #include "metafile.h"
 #include "metafilefixtures.h"
@@ -75,13 +76,7 @@ private slots:
         QFETCH(QByteArray, file);
         TMetafile metafile;
         TMemoryStream stream(file);
-        try {
-            metafile.loadFromStream(stream);
-            QFAIL("no failure raised");
-        } catch (const EInvalidGraphic& e) {
-            QCOMPARE(QString(e.className()), QString("EInvalidGraphic"));
-            QCOMPARE(e.message(), QString("Metadatei ist ungültig"));
-        }
+        expectFailure([&] { metafile.loadFromStream(stream); }, "EInvalidGraphic", "Metadatei ist ungültig");
     }
 };
 

@@ -1,4 +1,5 @@
 #include "exceptions.h"
+#include "expectfailure.h"
 #include "memorystream.h"
 #include "pngerrors.h"
 #include "pngobject.h"
@@ -574,15 +575,12 @@ private slots:
         const QImage before = object.image();
 
         TMemoryStream stream(file);
-        try {
-            object.loadFromStream(stream);
-            QFAIL("no failure raised");
-        } catch (const Exception& e) {
-            QCOMPARE(QByteArray(e.className()), failureClass);
-            QCOMPARE(e.message(), message);
-            QVERIFY(failureClass == "EOutOfResources" || dynamic_cast<const EPNGError*>(&e));
-        }
+        expectFailure([&] { object.loadFromStream(stream); }, QString::fromLatin1(failureClass), message);
         QCOMPARE(object.image(), before);
+        if (failureClass != "EOutOfResources") {
+            TMemoryStream again(file);
+            QVERIFY_THROWS_EXCEPTION(EPNGError, object.loadFromStream(again));
+        }
     }
 
     // zlib's own words for the codes no file can provoke (memory, version, stream state).
