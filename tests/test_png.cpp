@@ -7,11 +7,11 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -389,6 +389,21 @@ QByteArray zlibWithExcessZeros(const QByteArray& raw, qint64 copies)
     return out;
 }
 
+// A memory stream that counts the bytes read from it.
+class CountingStream final : public TMemoryStream {
+public:
+    using TMemoryStream::TMemoryStream;
+
+    qint64 read(void* buffer, qint64 count) override
+    {
+        const qint64 got = TMemoryStream::read(buffer, count);
+        bytesRead += std::max<qint64>(got, 0);
+        return got;
+    }
+
+    qint64 bytesRead = 0;
+};
+
 QImage loaded(const QByteArray& png)
 {
     TMemoryStream stream(png);
@@ -755,16 +770,20 @@ private slots:
     }
 
     // Compressed data beyond the last row is not inflated: 4 GiB of zeros would take seconds.
+    // The file is read once to check it and, to decode it, only up to a little after the last
+    // row; inflating the excess would mean reading all of it a second time.
     void excessImageDataIsLeftAlone()
     {
         const Fixture fixture = noiseFixture(PNG_COLOR_TYPE_RGB, 8, 8, 6);
         const qint64 copies = (qint64(4) << 30) / 258;
         const QByteArray file = withImageData(encode(fixture), zlibWithExcessZeros(unfilteredImageData(fixture), copies));
-        QElapsedTimer timer;
-        timer.start();
-        const QImage image = loaded(file);
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString("%1 ms").arg(timer.elapsed())));
-        const QString difference = describe(image, loaded(encode(fixture)));
+        CountingStream stream(file);
+        TPNGObject object;
+        object.loadFromStream(stream);
+        constexpr qint64 ReadAfterImageBytes = 256 * 1024; // libpng's allowance and the read pieces
+        QVERIFY2(stream.bytesRead <= file.size() + ReadAfterImageBytes,
+                 qPrintable(QString("%1 bytes read of a file of %2").arg(stream.bytesRead).arg(file.size())));
+        const QString difference = describe(object.image(), loaded(encode(fixture)));
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
