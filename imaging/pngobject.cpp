@@ -36,16 +36,19 @@ public:
     PngDecoder::Session session;
 };
 
-// The failure for image data that cannot make the image. zlib names the fault of the
-// compressed data, when there is one within the image. A complete stream that holds too few
-// rows lacks image parts; if the stream is sound and long enough, what libpng refused is the
-// rows themselves (a filter type beyond 4), reported as corrupt data.
+// The failure for image data that cannot make the image. Data that ends, whole or cut short,
+// before the image is complete lacks image parts (the chunk check has made sure that no IDAT
+// follows). Otherwise zlib names the fault of the compressed data, when there is one within
+// the image (a stream cut after the last row still lacks its end); if the stream is sound and
+// long enough, what libpng refused is the rows themselves (a filter type beyond 4), reported as
+// corrupt data.
 [[noreturn]] void raiseImageDataFailure(const Layout& layout, TStream& stream, qint64 fileStart)
 {
     const std::uint64_t expectedBytes = PngChunks::inflatedBytes(layout);
     const PngDecoder::InflateVerdict verdict =
         PngDecoder::inflateImageData(stream, fileStart, layout.imageData, expectedBytes);
-    if (verdict.code == Z_STREAM_END && verdict.bytes < expectedBytes)
+    const bool dataEnded = verdict.code == Z_STREAM_END || verdict.code == Z_BUF_ERROR;
+    if (dataEnded && verdict.bytes < expectedBytes)
         raisePngFault(PngFault::MissingMultipleIDAT);
     raisePngZlibError(verdict.code < 0 ? verdict.code : Z_DATA_ERROR);
 }

@@ -565,8 +565,13 @@ private slots:
             ZlibText + "data error (-3)");
         row("zlib header asks for a preset dictionary", withImageData(rgb, QByteArray(zlib).replace(1, 1, "\x20")),
             "EPNGZLIBError", ZlibText + "data error (-3)");
-        row("zlib stream cut in half", withImageData(rgb, zlib.left(zlib.size() / 2)), "EPNGZLIBError",
-            ZlibText + "buffer error (-5)");
+        row("image data cut in half, then IEND", withImageData(rgb, zlib.left(zlib.size() / 2)),
+            "EPNGMissingMultipleIDAT", MissingPartsText);
+        row("image data cut in half, then tEXt",
+            withChunkAfterImageData(withImageData(rgb, zlib.left(zlib.size() / 2)), {"tEXt", "a\0b"}),
+            "EPNGMissingMultipleIDAT", MissingPartsText);
+        row("image data of 3 bytes for 6 rows", withImageData(rgb, zlib.left(3)), "EPNGMissingMultipleIDAT",
+            MissingPartsText);
         row("zlib checksum missing", withImageData(rgb, zlib.left(zlib.size() - 4)), "EPNGZLIBError",
             ZlibText + "buffer error (-5)");
         row("zlib stream ends after 4 of 6 rows", withImageData(rgb, zlibCompress(raw.left(raw.size() * 4 / 6))),
