@@ -8,8 +8,8 @@
 int runVistrel(TApplication& application, const MainFormFactory& makeMainForm)
 {
     try {
-        const JpegFormatModule jpeg;
-        const PngFormatModule png;
+        const FormatModule jpeg = jpegFormatModule();
+        const FormatModule png = pngFormatModule();
         application.setTitle(QString::fromUtf8(SystemText::ApplicationTitle));
         try {
             application.createMainForm(makeMainForm);

@@ -1,9 +1,8 @@
 #include "bitmap.h"
 
 #include "bmpformat.h"
-#include "exceptions.h"
+#include "bmpwriter.h"
 #include "imagelimits.h"
-#include "platformtext.h"
 #include "rasterdraw.h"
 #include "stream.h"
 
@@ -13,12 +12,7 @@
 #include <cstring>
 #include <limits>
 
-const TGraphicClass& TBitmap::staticClass()
-{
-    static const TGraphicClass graphicClass("TBitmap", &TGraphic::staticClass(),
-                                            [] { return std::unique_ptr<TGraphic>(new TBitmap); });
-    return graphicClass;
-}
+VISTREL_DEFINE_GRAPHIC_CLASS(TBitmap, TGraphic)
 
 TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() = default;
@@ -33,9 +27,7 @@ void TBitmap::setSize(int width, int height)
         return;
     QImage resized;
     if (width > 0 && height > 0) {
-        resized = QImage(width, height, QImage::Format_RGB32);
-        if (resized.isNull())
-            throw EOutOfResources(PlatformText::OutOfResources);
+        resized = ImageLimits::allocate(width, height, QImage::Format_RGB32);
         resized.fill(Qt::black);
         const int keptWidth = std::min(width, image_.width());
         const int keptHeight = std::min(height, image_.height());
@@ -114,7 +106,7 @@ void TBitmap::loadFromStream(TStream& stream)
 
 void TBitmap::saveToStream(TStream& stream) const
 {
-    const QByteArray bytes = BmpFormat::write(image_, palette_, monochrome_);
+    const QByteArray bytes = BmpWriter::write(image_, palette_, monochrome_);
     stream.writeBuffer(bytes.constData(), bytes.size());
 }
 

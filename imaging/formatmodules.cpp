@@ -5,24 +5,25 @@
 #include "jpegimage.h"
 #include "pngobject.h"
 
-JpegFormatModule::JpegFormatModule()
+FormatModule::FormatModule(const TGraphicClass& graphicClass, std::initializer_list<Format> formats)
+    : graphicClass_(graphicClass)
 {
-    const QString description = QString::fromUtf8(ImagingText::JpegDescription);
-    fileFormats().add(QStringLiteral("jpeg"), description, TJPEGImage::staticClass());
-    fileFormats().add(QStringLiteral("jpg"), description, TJPEGImage::staticClass());
+    for (const Format& format : formats)
+        fileFormats().add(QString::fromUtf8(format.extension), QString::fromUtf8(format.description), graphicClass_);
 }
 
-JpegFormatModule::~JpegFormatModule()
+FormatModule::~FormatModule()
 {
-    fileFormats().remove(TJPEGImage::staticClass());
+    fileFormats().remove(graphicClass_);
 }
 
-PngFormatModule::PngFormatModule()
+FormatModule jpegFormatModule()
 {
-    fileFormats().add(QStringLiteral("PNG"), QString::fromUtf8(ImagingText::PngDescription), TPNGObject::staticClass());
+    return FormatModule(TJPEGImage::staticClass(),
+                        {{"jpeg", ImagingText::JpegDescription}, {"jpg", ImagingText::JpegDescription}});
 }
 
-PngFormatModule::~PngFormatModule()
+FormatModule pngFormatModule()
 {
-    fileFormats().remove(TPNGObject::staticClass());
+    return FormatModule(TPNGObject::staticClass(), {{"PNG", ImagingText::PngDescription}});
 }

@@ -1,20 +1,28 @@
 #pragma once
 
-// The JPEG and PNG units' registrations with the process-wide picture format registry: each
-// registers its formats when made and removes its class (and classes derived from it) when
-// destroyed.
-class JpegFormatModule {
+#include <initializer_list>
+
+class TGraphicClass;
+
+// A unit's registration with the process-wide picture format registry: registers its formats
+// (extension, description) for its image class when made, and removes the class (and classes
+// derived from it) when destroyed.
+class FormatModule {
 public:
-    JpegFormatModule();
-    ~JpegFormatModule();
-    JpegFormatModule(const JpegFormatModule&) = delete;
-    JpegFormatModule& operator=(const JpegFormatModule&) = delete;
+    struct Format {
+        const char* extension;
+        const char* description; // UTF-8
+    };
+
+    FormatModule(const TGraphicClass& graphicClass, std::initializer_list<Format> formats);
+    ~FormatModule();
+    FormatModule(const FormatModule&) = delete;
+    FormatModule& operator=(const FormatModule&) = delete;
+
+private:
+    const TGraphicClass& graphicClass_;
 };
 
-class PngFormatModule {
-public:
-    PngFormatModule();
-    ~PngFormatModule();
-    PngFormatModule(const PngFormatModule&) = delete;
-    PngFormatModule& operator=(const PngFormatModule&) = delete;
-};
+// The JPEG unit's formats "jpeg" and "jpg", and the PNG unit's "PNG".
+FormatModule jpegFormatModule();
+FormatModule pngFormatModule();

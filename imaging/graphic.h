@@ -55,6 +55,9 @@ public:
     void setTransparent(bool transparent);
     // Whether drawing leaves pixels out; the class decides, by default from the flag.
     virtual bool transparent() const { return transparentFlag_; }
+    // Whether an image view sets the flag to its own Transparent setting. Kinds whose
+    // transparency is settled when they are made (icons, metafiles) answer false.
+    virtual bool takesViewTransparency() const { return true; }
 
     // Reads the image from the stream's current position; the stream is the file's content.
     virtual void loadFromStream(TStream& stream) = 0;
@@ -79,9 +82,20 @@ private:
     bool transparentFlag_ = false;
 };
 
+// Declares the class reference of a graphic class; VISTREL_DEFINE_GRAPHIC_CLASS defines it.
 #define VISTREL_GRAPHIC_CLASS(Name)                                                     \
 public:                                                                                 \
     static const TGraphicClass& staticClass();                                          \
     const TGraphicClass& graphicClass() const override { return staticClass(); }        \
                                                                                         \
 private:
+
+// Defines staticClass() of Name, declared with VISTREL_GRAPHIC_CLASS and derived from Parent;
+// the class makes its empty instances with its default constructor.
+#define VISTREL_DEFINE_GRAPHIC_CLASS(Name, Parent)                                      \
+    const TGraphicClass& Name::staticClass()                                            \
+    {                                                                                   \
+        static const TGraphicClass graphicClass(#Name, &Parent::staticClass(),          \
+                                                [] { return std::unique_ptr<TGraphic>(new Name); }); \
+        return graphicClass;                                                            \
+    }

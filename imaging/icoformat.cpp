@@ -1,13 +1,12 @@
 #include "icoformat.h"
 
-#include "bmpformat.h"
-#include "exceptions.h"
+#include "bytefields.h"
+#include "dibdecoder.h"
 #include "imagelimits.h"
 #include "imagingtext.h"
-#include "platformtext.h"
-
-#include <QBuffer>
-#include <QtEndian>
+#include "memorystream.h"
+#include "pngerrors.h"
+#include "pngobject.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -20,25 +19,24 @@
 //   image from the start of the file;
 //   the images: a PNG file, or a DIB whose info header gives twice the image's height, followed
 //   by its colour table, its pixel rows and a 1-bit AND mask (a set bit is transparent), each
-//   row padded to 32 bits.
+//   row padded to 32 bits, both in the row order of the DIB.
 
 namespace IcoFormat {
 
 namespace {
 
+using ByteFields::u16;
+using ByteFields::u32;
+
 constexpr qint64 HeaderBytes = 6;
 constexpr qint64 EntryBytes = 16;
 constexpr qint64 PreferredSize = 32;
+constexpr quint32 CoreHeaderBytes = 12;
 constexpr uchar PngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
-quint16 u16(const uchar* p) { return qFromLittleEndian<quint16>(p); }
-quint32 u32(const uchar* p) { return qFromLittleEndian<quint32>(p); }
-
-[[noreturn]] void raiseReadError() { throw EReadError(PlatformText::ReadError); }
-[[noreturn]] void raiseInvalid() { throw EInvalidGraphic(ImagingText::InvalidIcon); }
+[[noreturn]] void raiseInvalid() { ByteFields::raiseInvalid(ImagingText::InvalidIcon); }
 
 struct Entry {
-    const uchar* directory = nullptr;
     const uchar* image = nullptr;
     qint64 bytes = 0;
     qint64 width = 0;
@@ -63,26 +61,33 @@ bool better(const Entry& candidate, const Entry& best)
     return candidate.bitCount > best.bitCount;
 }
 
+// A PNG image is read by the PNG reader; what it refuses is an icon that cannot be decoded.
 QImage decodePng(const Entry& entry)
 {
-    // The IHDR chunk follows the signature: its width and height are at bytes 16 and 20.
-    qint64 width = 0;
-    qint64 height = 0;
-    if (entry.bytes >= 24) {
-        width = qFromBigEndian<quint32>(entry.image + 16);
-        height = qFromBigEndian<quint32>(entry.image + 20);
+    TMemoryStream stream(QByteArray::fromRawData(reinterpret_cast<const char*>(entry.image), entry.bytes));
+    TPNGObject png;
+    try {
+        png.loadFromStream(stream);
+    } catch (const EPNGError&) {
+        raiseInvalid();
     }
-    ImageLimits::checkPixels(width, height);
-    const QByteArray png = QByteArray::fromRawData(reinterpret_cast<const char*>(entry.image), entry.bytes);
-    QBuffer buffer;
-    buffer.setData(png);
-    buffer.open(QIODevice::ReadOnly);
-    return BmpFormat::readWithQt(buffer, "png", width, height);
+    return png.image();
 }
 
-// Qt's ICO reader applies the AND mask only to DIBs of fewer than 24 bits per pixel; 24-bit
-// images, and 32-bit images whose alpha is zero throughout (written before icons had alpha),
-// take their transparency from the mask here.
+// Whether any pixel of a Format_ARGB32 image has an alpha above 0.
+bool hasAlpha(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The AND mask as alpha: 0 where its bit is set, 255 elsewhere.
 void applyMask(QImage& image, const uchar* mask, qint64 maskStride, bool topDown)
 {
     const int rows = image.height();
@@ -96,72 +101,31 @@ void applyMask(QImage& image, const uchar* mask, qint64 maskStride, bool topDown
     }
 }
 
-// Whether every alpha byte of the 32-bit pixel rows is zero.
-bool alphaAllZero(const uchar* pixels, qint64 count)
-{
-    for (qint64 i = 0; i < count; ++i) {
-        if (pixels[4 * i + 3] != 0)
-            return false;
-    }
-    return true;
-}
-
+// A DIB image: 32-bit pixels with an alpha of their own keep it; all others (including 32-bit
+// pixels whose alpha is zero throughout, written before icons had alpha) take it from the mask.
 QImage decodeDib(const Entry& entry)
 {
-    BmpFormat::DibHeader header;
-    switch (BmpFormat::parseDibHeader(entry.image, entry.bytes, header)) {
-    case BmpFormat::ParseResult::Ok:
-        break;
-    case BmpFormat::ParseResult::Truncated:
-        raiseReadError();
-    case BmpFormat::ParseResult::Invalid:
-        raiseInvalid();
-    }
-    if (header.compression == BmpFormat::CompressionRle8 || header.compression == BmpFormat::CompressionRle4)
+    const DibHeader::Header header = DibHeader::read(entry.image, entry.bytes, ImagingText::InvalidIcon);
+    // Icons hold no RLE data: the mask could not be found after it.
+    if (header.rle())
         raiseInvalid();
     const qint64 width = header.width;
     const qint64 height = header.height / 2;
     if (height <= 0)
         raiseInvalid();
     ImageLimits::checkPixels(width, height);
+    const QList<QRgb> palette = DibHeader::readPalette(entry.image, entry.bytes, header);
     const qint64 maskStride = (width + 31) / 32 * 4;
     const qint64 maskOffset = header.tablesBytes() + header.stride() * height;
     if (maskOffset + maskStride * height > entry.bytes)
-        raiseReadError();
+        ByteFields::raiseReadError();
 
-    // Qt gets a file of type 1 holding only the chosen image, its directory entry agreeing with
-    // the DIB's size, so that it decodes exactly that image.
-    QByteArray single;
-    single.reserve(HeaderBytes + EntryBytes + entry.bytes);
-    const uchar header6[HeaderBytes] = {0, 0, 1, 0, 1, 0};
-    single.append(reinterpret_cast<const char*>(header6), HeaderBytes);
-    uchar directory[EntryBytes];
-    std::memcpy(directory, entry.directory, EntryBytes);
-    directory[0] = width < 256 ? uchar(width) : 0;
-    directory[1] = height < 256 ? uchar(height) : 0;
-    qToLittleEndian<quint32>(quint32(HeaderBytes + EntryBytes), directory + 12);
-    single.append(reinterpret_cast<const char*>(directory), EntryBytes);
-    const qint64 imageStart = single.size();
-    single.append(reinterpret_cast<const char*>(entry.image), entry.bytes);
-    // 32-bit pixels whose alpha is zero throughout are opaque where the mask is clear; Qt would
-    // take them as fully transparent and drop their colours.
-    const qint64 pixelsStart = imageStart + header.tablesBytes();
-    const bool maskOnly32 = header.bitCount == 32 && header.compression == BmpFormat::CompressionRgb &&
-                            alphaAllZero(entry.image + header.tablesBytes(), width * height);
-    if (maskOnly32) {
-        auto* pixels = reinterpret_cast<uchar*>(single.data() + pixelsStart);
-        for (qint64 i = 0; i < width * height; ++i)
-            pixels[4 * i + 3] = 0xFF;
-    }
-
-    QBuffer buffer(&single);
-    buffer.open(QIODevice::ReadOnly);
-    QImage image = BmpFormat::readWithQt(buffer, "ico", width, height);
-    if (image.isNull() || image.width() != width || image.height() != height)
-        raiseInvalid();
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    if (header.bitCount == 24 || maskOnly32)
+    QImage image = DibDecoder::decodePixels(header, palette, entry.image + header.tablesBytes(),
+                                            entry.bytes - header.tablesBytes(), height, DibDecoder::Alpha::Kept);
+    if (image.format() != QImage::Format_ARGB32 || !hasAlpha(image)) {
+        image.reinterpretAsFormat(QImage::Format_ARGB32);
         applyMask(image, entry.image + maskOffset, maskStride, header.topDown);
+    }
     return image;
 }
 
@@ -171,7 +135,7 @@ QImage read(const QByteArray& file)
 {
     const qint64 size = file.size();
     if (size < HeaderBytes)
-        raiseReadError();
+        ByteFields::raiseReadError();
     const auto* bytes = reinterpret_cast<const uchar*>(file.constData());
     if (u16(bytes + 2) > 1)
         raiseInvalid();
@@ -180,7 +144,7 @@ QImage read(const QByteArray& file)
         raiseInvalid();
     const qint64 directoryEnd = HeaderBytes + EntryBytes * count;
     if (directoryEnd > size)
-        raiseReadError();
+        ByteFields::raiseReadError();
 
     Entry best;
     for (qint64 i = 0; i < count; ++i) {
@@ -190,9 +154,8 @@ QImage read(const QByteArray& file)
         if (imageBytes == 0 || offset < directoryEnd)
             raiseInvalid();
         if (offset > size || size - offset < imageBytes)
-            raiseReadError();
+            ByteFields::raiseReadError();
         Entry entry;
-        entry.directory = directory;
         entry.image = bytes + offset;
         entry.bytes = imageBytes;
         entry.width = directory[0] != 0 ? directory[0] : 256;
@@ -201,17 +164,17 @@ QImage read(const QByteArray& file)
         // The directory's bit count is often left 0; the DIB's own header tells.
         if (entry.png)
             entry.bitCount = 32;
-        else if (imageBytes >= 16)
+        else if (imageBytes >= 16 && u32(entry.image) != CoreHeaderBytes)
             entry.bitCount = u16(entry.image + 14);
+        else if (imageBytes >= CoreHeaderBytes)
+            entry.bitCount = u16(entry.image + 10);
         else
             entry.bitCount = u16(directory + 6);
         if (!best.image || better(entry, best))
             best = entry;
     }
 
-    QImage image = best.png ? decodePng(best) : decodeDib(best);
-    if (image.isNull())
-        raiseInvalid();
+    const QImage image = best.png ? decodePng(best) : decodeDib(best);
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 

@@ -6,12 +6,7 @@
 
 #include <QPainter>
 
-const TGraphicClass& TIcon::staticClass()
-{
-    static const TGraphicClass graphicClass("TIcon", &TGraphic::staticClass(),
-                                            [] { return std::unique_ptr<TGraphic>(new TIcon); });
-    return graphicClass;
-}
+VISTREL_DEFINE_GRAPHIC_CLASS(TIcon, TGraphic)
 
 TIcon::TIcon()
 {

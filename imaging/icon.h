@@ -7,7 +7,7 @@
 
 // An icon read from an ICO file: one of its images, chosen at load, with its AND mask applied.
 // It is drawn at its own size with its top-left corner at the rectangle's top-left corner; its
-// transparency query answers true.
+// transparency query answers true, whatever an image view asks.
 class TIcon : public TGraphic {
     VISTREL_GRAPHIC_CLASS(TIcon)
 
@@ -17,6 +17,7 @@ public:
 
     int width() const override;
     int height() const override;
+    bool takesViewTransparency() const override { return false; }
     // The chosen image, QImage::Format_ARGB32 with the mask as alpha.
     const QImage& image() const { return image_; }
 

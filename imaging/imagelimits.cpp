@@ -6,10 +6,32 @@
 
 namespace ImageLimits {
 
+namespace {
+
+qint64 allocatedSoFar = 0;
+
+} // namespace
+
 void checkPixels(qint64 width, qint64 height)
 {
-    if (width < 0 || height < 0 || (width > 0 && height > MaxPixels / width))
+    const auto sideFits = [](qint64 side) { return side >= 0 && side <= MaxSidePx; };
+    if (!sideFits(width) || !sideFits(height) || (width > 0 && height > MaxPixels / width))
         throw EOutOfResources(PlatformText::OutOfResources);
+}
+
+QImage allocate(qint64 width, qint64 height, QImage::Format format)
+{
+    checkPixels(width, height);
+    QImage image(int(width), int(height), format);
+    if (image.isNull())
+        throw EOutOfResources(PlatformText::OutOfResources);
+    allocatedSoFar += image.sizeInBytes();
+    return image;
+}
+
+qint64 allocatedBytes()
+{
+    return allocatedSoFar;
 }
 
 QByteArray readRest(TStream& stream)

@@ -3,8 +3,6 @@
 #include "exceptions.h"
 #include "failuredisplay.h"
 #include "graphic.h"
-#include "icon.h"
-#include "metafile.h"
 #include "mousecapture.h"
 #include "platformtext.h"
 
@@ -153,8 +151,7 @@ void TImage::pictureChanged()
     TGraphic* graphic = picture_.graphic();
     opaque_ = false;
     if (graphic) {
-        const TGraphicClass& kind = graphic->graphicClass();
-        if (!kind.inheritsFrom(TMetafile::staticClass()) && !kind.inheritsFrom(TIcon::staticClass()))
+        if (graphic->takesViewTransparency())
             graphic->setTransparent(transparent_);
         const QRect d = destRect();
         opaque_ = !graphic->transparent() && d.left() <= 0 && d.top() <= 0 && d.left() + d.width() >= width()

@@ -18,13 +18,21 @@ struct ErrorState {
     jpeg_error_mgr manager; // first member: libjpeg's err pointer is cast back to the state
     std::jmp_buf jump;
     int code;
+    // Set once the header is read: from then on the data must not end before the pixels do.
+    bool readingPixels;
+};
+
+struct ProgressState {
+    jpeg_progress_mgr manager; // first member: libjpeg's progress pointer is cast back
+    int scansCounted;
+    unsigned long long scanBlocks; // the blocks of every scan begun so far
 };
 
 // Everything one libjpeg run needs, in one plain struct that the caller's frame holds.
 struct Job {
     jpeg_decompress_struct cinfo;
     ErrorState error;
-    jpeg_progress_mgr progress;
+    ProgressState progress;
     const unsigned char* data;
     unsigned long size;
     unsigned char* pixels; // null: read the header only
@@ -40,25 +48,41 @@ void errorExit(j_common_ptr cinfo)
     std::longjmp(state->jump, 1);
 }
 
-// libjpeg reports a premature end of the data as a warning and fills the missing rest of the
-// picture with grey; here it ends the run like an error. Other warnings (extraneous bytes,
-// bad codes in the entropy data) leave a usable picture and are only counted.
+// libjpeg reports a premature end of the pixel data as a warning, where the data ends or where
+// a scan runs into a marker, and fills the missing rest of the picture with grey; here either
+// ends the run like an error. In the header libjpeg's own course (an inserted end marker) ends
+// in an error of its own. Other warnings (extraneous bytes, bad codes in the entropy data)
+// leave a usable picture and are only counted.
 void emitMessage(j_common_ptr cinfo, int level)
 {
     if (level >= 0)
         return;
-    if (cinfo->err->msg_code == JWRN_JPEG_EOF)
+    const int code = cinfo->err->msg_code;
+    if (reinterpret_cast<ErrorState*>(cinfo->err)->readingPixels && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
         errorExit(cinfo);
     ++cinfo->err->num_warnings;
 }
 
 void outputMessage(j_common_ptr) {}
 
-// libjpeg has no code for too many scans; the invalid-scan-script code names the fault closest.
-void progressMonitor(j_common_ptr cinfo)
+// Called before each step of reading the scans, the first time for a scan once its header is
+// read and before its data. libjpeg has no code for too much work; the invalid-scan-script code
+// names the fault closest.
+void progressMonitor(j_common_ptr common)
 {
-    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > MaxScans)
-        ERREXIT1(cinfo, JERR_BAD_SCAN_SCRIPT, MaxScans);
+    if (!common->is_decompressor)
+        return;
+    const auto cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    auto* state = reinterpret_cast<ProgressState*>(common->progress);
+    while (state->scansCounted < cinfo->input_scan_number) {
+        ++state->scansCounted;
+        for (int i = 0; i < cinfo->comps_in_scan; ++i) {
+            const jpeg_component_info* component = cinfo->cur_comp_info[i];
+            state->scanBlocks += (unsigned long long)component->width_in_blocks * component->height_in_blocks;
+        }
+    }
+    if (cinfo->input_scan_number > MaxScans || state->scanBlocks > MaxScanBlocks)
+        ERREXIT1(common, JERR_BAD_SCAN_SCRIPT, cinfo->input_scan_number);
 }
 
 // Adobe writes CMYK with 255 meaning no ink, so each colour is the product of its own value and
@@ -83,15 +107,17 @@ int run(Job* job)
     job->error.manager.emit_message = emitMessage;
     job->error.manager.output_message = outputMessage;
     job->error.code = 0;
+    job->error.readingPixels = false;
     if (setjmp(job->error.jump)) {
         jpeg_destroy_decompress(cinfo);
         return job->error.code;
     }
     jpeg_create_decompress(cinfo);
-    job->progress.progress_monitor = progressMonitor;
-    cinfo->progress = &job->progress;
+    job->progress.manager.progress_monitor = progressMonitor;
+    cinfo->progress = &job->progress.manager;
     jpeg_mem_src(cinfo, job->data, job->size);
     jpeg_read_header(cinfo, TRUE);
+    job->error.readingPixels = true;
     if (!job->pixels) {
         job->width = int(cinfo->image_width);
         job->height = int(cinfo->image_height);

@@ -11,18 +11,27 @@ struct Header {
     int height = 0;
 };
 
-// Progressive files of more scans than this are refused, so that a file of countless tiny scans
-// cannot keep the decoder busy without end.
+// The work a file may ask of the decoder, refused beyond with libjpeg's invalid-scan-script code
+// (JERR_BAD_SCAN_SCRIPT). Each scan passes over every block of the components it codes, however
+// few bytes it has, so the work is bounded by the blocks of all scans together: at the pixel
+// bound (ImageLimits) a colour photo with every component at full resolution has 3 x 2^21
+// blocks, and the usual progressive script codes each component in four to six scans, some
+// 2^25 blocks in all; the budget is four times that. The count of scans is bounded as well, for
+// small pictures of countless scans.
+inline constexpr unsigned long long MaxScanBlocks = 1ull << 27;
 inline constexpr int MaxScans = 500;
 
-// Reads the header of the JPEG data (up to the first scan) into header.
+// Reads the header of the JPEG data (up to the first scan) into header. Data that ends early
+// takes libjpeg's own course and gives the code of the error it ends on.
 int readHeader(const unsigned char* data, unsigned long size, Header* header);
 
 // Decodes the JPEG data into pixels: width x height pixels in the layout of
 // QImage::Format_RGB32 (native 32-bit words 0xffRRGGBB), rows bytesPerLine apart; width and
 // height must be those readHeader gave. Grayscale, YCbCr and RGB files are converted by
 // libjpeg; CMYK and YCCK files are taken as Adobe writes them (inverted) and multiplied out to
-// RGB. A premature end of the data is an error (JWRN_JPEG_EOF), not a grey-filled rest.
+// RGB. A premature end of the pixel data, where the data ends (JWRN_JPEG_EOF) or where a scan
+// runs into a marker (JWRN_HIT_MARKER, a cut file with its end marker put back), is an error
+// with that warning's code, not a grey-filled rest.
 int decode(const unsigned char* data, unsigned long size, unsigned char* pixels, long bytesPerLine, int width,
            int height);
 

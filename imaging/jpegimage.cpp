@@ -4,7 +4,6 @@
 #include "imagelimits.h"
 #include "imagingtext.h"
 #include "jpegcodec.h"
-#include "platformtext.h"
 #include "rasterdraw.h"
 #include "stream.h"
 
@@ -24,12 +23,7 @@ const unsigned char* jpegBytes(const QByteArray& data)
 
 } // namespace
 
-const TGraphicClass& TJPEGImage::staticClass()
-{
-    static const TGraphicClass graphicClass("TJPEGImage", &TGraphic::staticClass(),
-                                            [] { return std::unique_ptr<TGraphic>(new TJPEGImage); });
-    return graphicClass;
-}
+VISTREL_DEFINE_GRAPHIC_CLASS(TJPEGImage, TGraphic)
 
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
@@ -63,9 +57,7 @@ const QImage& TJPEGImage::bitmap()
     if (decodeTried_ || data_.isEmpty())
         return bitmap_;
     decodeTried_ = true;
-    QImage image(width_, height_, QImage::Format_RGB32);
-    if (image.isNull())
-        throw EOutOfResources(PlatformText::OutOfResources);
+    QImage image = ImageLimits::allocate(width_, height_, QImage::Format_RGB32);
     const int code = JpegCodec::decode(jpegBytes(data_), static_cast<unsigned long>(data_.size()), image.bits(),
                                        long(image.bytesPerLine()), width_, height_);
     if (code != 0)

@@ -1,12 +1,11 @@
 #include "metafile.h"
 
-#include "exceptions.h"
+#include "bytefields.h"
 #include "imagelimits.h"
 #include "imagingtext.h"
 #include "stream.h"
 
 #include <QPainter>
-#include <QtEndian>
 
 #include <cstdlib>
 
@@ -44,12 +43,12 @@ constexpr qint64 MetaHeaderBytes = 18;
 constexpr quint16 MetaHeaderWords = 9;
 constexpr qint64 MinimumRecordWords = 3;
 
-quint16 u16(const uchar* p) { return qFromLittleEndian<quint16>(p); }
-qint16 i16(const uchar* p) { return qFromLittleEndian<qint16>(p); }
-quint32 u32(const uchar* p) { return qFromLittleEndian<quint32>(p); }
-qint32 i32(const uchar* p) { return qFromLittleEndian<qint32>(p); }
+using ByteFields::i16;
+using ByteFields::i32;
+using ByteFields::u16;
+using ByteFields::u32;
 
-[[noreturn]] void raiseInvalid() { throw EInvalidGraphic(ImagingText::InvalidMetafile); }
+[[noreturn]] void raiseInvalid() { ByteFields::raiseInvalid(ImagingText::InvalidMetafile); }
 
 qint64 roundedPixels(qint64 extent, qint64 unitsPerInch)
 {
@@ -114,12 +113,7 @@ void checkWindowsRecords(const uchar* bytes, qint64 size)
 
 } // namespace
 
-const TGraphicClass& TMetafile::staticClass()
-{
-    static const TGraphicClass graphicClass("TMetafile", &TGraphic::staticClass(),
-                                            [] { return std::unique_ptr<TGraphic>(new TMetafile); });
-    return graphicClass;
-}
+VISTREL_DEFINE_GRAPHIC_CLASS(TMetafile, TGraphic)
 
 TMetafile::TMetafile()
 {

@@ -6,7 +6,8 @@
 
 // A Windows metafile, enhanced (EMF) or placeable (WMF); the content, not the extension,
 // decides which. It keeps the records and its frame size in pixels; drawing plays it into the
-// rectangle shrunk by one pixel right and bottom. Its transparency query answers true.
+// rectangle shrunk by one pixel right and bottom. Its transparency query answers true, whatever
+// an image view asks.
 class TMetafile : public TGraphic {
     VISTREL_GRAPHIC_CLASS(TMetafile)
 
@@ -16,12 +17,14 @@ public:
 
     int width() const override { return width_; }
     int height() const override { return height_; }
+    bool takesViewTransparency() const override { return false; }
     bool enhanced() const { return enhanced_; }
     // The file's bytes: the header and every record.
     const QByteArray& data() const { return data_; }
 
     // Anything but a well-formed EMF or placeable WMF raises EInvalidGraphic
-    // "Metadatei ist ungültig"; a frame beyond ImageLimits::MaxPixels raises EOutOfResources.
+    // "Metadatei ist ungültig"; a frame of which either side or the area lies beyond the bounds
+    // of ImageLimits raises EOutOfResources.
     void loadFromStream(TStream& stream) override;
     void saveToStream(TStream& stream) const override;
     void draw(QPainter& painter, const QRect& rect) override;

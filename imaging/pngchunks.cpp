@@ -109,7 +109,7 @@ bool isValidDepth(int colorType, int bitDepth)
 
 // IHDR: width, height (4 bytes each), bit depth, colour type, compression, filter and
 // interlace method (1 byte each). Checked field by field in file order.
-PngFault readHeader(const std::uint8_t* data, std::uint32_t length, Layout& layout)
+std::optional<PngFault> readHeader(const std::uint8_t* data, std::uint32_t length, Layout& layout)
 {
     if (length != IhdrBytes)
         return PngFault::InvalidIHDR;
@@ -132,14 +132,14 @@ PngFault readHeader(const std::uint8_t* data, std::uint32_t length, Layout& layo
     if (data[12] > 1)
         return PngFault::UnknownInterlace;
     layout.interlaced = data[12] == 1;
-    return PngFault::None;
+    return std::nullopt;
 }
 
 enum class ImageData { Before, Inside, After };
 
 } // namespace
 
-PngFault check(TStream& stream, Layout& layout)
+std::optional<PngFault> check(TStream& stream, Layout& layout)
 {
     layout = Layout();
     const std::uint64_t fileBytes = std::uint64_t(std::max<qint64>(0, stream.remaining()));
@@ -191,8 +191,7 @@ PngFault check(TStream& stream, Layout& layout)
         if (type == IHDR) {
             if (!first || !keep)
                 return PngFault::InvalidIHDR;
-            const PngFault fault = readHeader(data.data(), length, layout);
-            if (fault != PngFault::None)
+            if (const std::optional<PngFault> fault = readHeader(data.data(), length, layout))
                 return fault;
         } else if (type == PLTE) {
             const std::uint32_t entries = length / 3;
@@ -232,7 +231,9 @@ PngFault check(TStream& stream, Layout& layout)
             imageData = ImageData::Inside;
             layout.imageData.push_back({position + 8, length});
         } else if (type == IEND) {
-            return imageData == ImageData::Before ? PngFault::NoImageData : PngFault::None;
+            if (imageData == ImageData::Before)
+                return PngFault::NoImageData;
+            return std::nullopt;
         } else if (isCritical(type)) {
             return PngFault::UnknownCriticalChunk;
         }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class TStream;
@@ -52,10 +53,10 @@ struct Layout {
 // Checks the file that the stream holds from its current position to its end: the signature;
 // every chunk complete within the file, its CRC, its type and its place; IHDR's fields; PLTE
 // and tRNS against the header; IDAT contiguous and present before IEND. The file is read once,
-// in pieces, never held whole. Answers PngFault::None and fills layout when the file passes,
+// in pieces, never held whole. Answers nothing and fills layout when the file passes,
 // otherwise the first fault found (layout then holds what was read up to it). Leaves the
 // stream's position anywhere.
-PngFault check(TStream& stream, Layout& layout);
+std::optional<PngFault> check(TStream& stream, Layout& layout);
 
 // The number of bytes the image data inflates to for this header: every row of every pass
 // (seven with Adam7 interlacing) with its filter-type byte.

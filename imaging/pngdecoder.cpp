@@ -188,11 +188,6 @@ bool readHeader(Session& session, TStream& stream, std::uint8_t* buffer, std::si
     return true;
 }
 
-std::size_t rowBytes(const Session& session)
-{
-    return png_get_rowbytes(session.png, session.info);
-}
-
 bool readPixels(Session& session, std::uint8_t* const* rows, std::uint32_t height)
 {
     if (setjmp(png_jmpbuf(session.png))) {

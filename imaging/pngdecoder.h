@@ -53,11 +53,9 @@ struct Session {
 // caller's and must outlive the session. Answers false on failure.
 bool readHeader(Session& session, TStream& stream, std::uint8_t* buffer, std::size_t bufferSize, Output output);
 
-// The bytes per output row after phase 1: width x 4 for Argb32, width for PaletteIndices.
-std::size_t rowBytes(const Session& session);
-
-// Phase 2: decodes every pass into rows, height pointers to at least rowBytes() each; pixels
-// of later passes are combined into those of earlier ones. Answers false on failure.
+// Phase 2: decodes every pass into rows, height pointers to at least width x 4 bytes each for
+// Argb32, width bytes for PaletteIndices; pixels of later passes are combined into those of
+// earlier ones. Answers false on failure.
 bool readPixels(Session& session, std::uint8_t* const* rows, std::uint32_t height);
 
 void release(Session& session);

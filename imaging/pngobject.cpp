@@ -16,12 +16,7 @@
 #include <array>
 #include <vector>
 
-const TGraphicClass& TPNGObject::staticClass()
-{
-    static const TGraphicClass graphicClass("TPNGObject", &TGraphic::staticClass(),
-                                            [] { return std::unique_ptr<TGraphic>(new TPNGObject); });
-    return graphicClass;
-}
+VISTREL_DEFINE_GRAPHIC_CLASS(TPNGObject, TGraphic)
 
 namespace {
 
@@ -41,16 +36,19 @@ public:
     PngDecoder::Session session;
 };
 
-// The failure for image data that cannot make the image. zlib names the fault of the
-// compressed data, when there is one within the image. A complete stream that holds too few
-// rows lacks image parts; if the stream is sound and long enough, what libpng refused is the
-// rows themselves (a filter type beyond 4), reported as corrupt data.
+// The failure for image data that cannot make the image. Data that ends, whole or cut short,
+// before the image is complete lacks image parts: the IDATs are contiguous, so what follows
+// them is another chunk. Otherwise zlib names the fault of the compressed data, when there is
+// one within the image (a stream cut after the last row still lacks its end); if the stream is
+// sound and long enough, what libpng refused is the rows themselves (a filter type beyond 4),
+// reported as corrupt data.
 [[noreturn]] void raiseImageDataFailure(const Layout& layout, TStream& stream, qint64 fileStart)
 {
     const std::uint64_t expectedBytes = PngChunks::inflatedBytes(layout);
     const PngDecoder::InflateVerdict verdict =
         PngDecoder::inflateImageData(stream, fileStart, layout.imageData, expectedBytes);
-    if (verdict.code == Z_STREAM_END && verdict.bytes < expectedBytes)
+    const bool dataEnded = verdict.code == Z_STREAM_END || verdict.code == Z_BUF_ERROR;
+    if (dataEnded && verdict.bytes < expectedBytes)
         raisePngFault(PngFault::MissingMultipleIDAT);
     raisePngZlibError(verdict.code < 0 ? verdict.code : Z_DATA_ERROR);
 }
@@ -151,9 +149,8 @@ void TPNGObject::loadFromStream(TStream& stream)
     if (stream.remaining() > ImageLimits::MaxFileBytes)
         throw EOutOfResources(PlatformText::OutOfResources);
     Layout layout;
-    const PngFault fault = PngChunks::check(stream, layout);
-    if (fault != PngFault::None)
-        raisePngFault(fault);
+    if (const std::optional<PngFault> fault = PngChunks::check(stream, layout))
+        raisePngFault(*fault);
 
     ImageLimits::checkPixels(layout.width, layout.height);
     if (!imageDataCanFill(layout))
@@ -176,10 +173,9 @@ void TPNGObject::loadFromStream(TStream& stream)
                                 palette ? PngDecoder::Output::PaletteIndices : PngDecoder::Output::Argb32))
         raiseDecodeFailure(session, layout, stream, fileStart);
 
-    QImage image(int(layout.width), int(layout.height),
-                 transparency == Transparency::None ? QImage::Format_RGB32 : QImage::Format_ARGB32);
-    if (image.isNull())
-        throw EOutOfResources(PlatformText::OutOfResources);
+    QImage image = ImageLimits::allocate(layout.width, layout.height,
+                                         transparency == Transparency::None ? QImage::Format_RGB32
+                                                                            : QImage::Format_ARGB32);
     std::vector<std::uint8_t*> rows(layout.height);
     for (std::uint32_t y = 0; y < layout.height; ++y)
         rows[y] = image.scanLine(int(y));

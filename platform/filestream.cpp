@@ -36,6 +36,21 @@ QString fullPath(const QString& fileName)
 // Large transfers go in pieces the system calls take on every platform.
 constexpr qint64 MaxTransferBytes = 1 << 30;
 
+// Moves count bytes in pieces: piece(offset, bytes) moves up to bytes at offset and answers how
+// many it moved; the transfer ends at the first piece that moves nothing. Answers the total.
+template <class Piece>
+qint64 transferInPieces(qint64 count, Piece&& piece)
+{
+    qint64 total = 0;
+    while (total < count) {
+        const qint64 moved = piece(total, std::min(count - total, MaxTransferBytes));
+        if (moved <= 0)
+            break;
+        total += moved;
+    }
+    return total;
+}
+
 } // namespace
 
 #if defined(Q_OS_WIN)
@@ -60,28 +75,18 @@ TFileStream::~TFileStream()
 
 qint64 TFileStream::read(void* buffer, qint64 count)
 {
-    qint64 total = 0;
-    while (total < count) {
+    return transferInPieces(count, [&](qint64 offset, qint64 bytes) -> qint64 {
         DWORD got = 0;
-        const DWORD want = DWORD(std::min(count - total, MaxTransferBytes));
-        if (!ReadFile(handle_, static_cast<char*>(buffer) + total, want, &got, nullptr) || got == 0)
-            break;
-        total += got;
-    }
-    return total;
+        return ReadFile(handle_, static_cast<char*>(buffer) + offset, DWORD(bytes), &got, nullptr) ? got : 0;
+    });
 }
 
 qint64 TFileStream::write(const void* buffer, qint64 count)
 {
-    qint64 total = 0;
-    while (total < count) {
+    return transferInPieces(count, [&](qint64 offset, qint64 bytes) -> qint64 {
         DWORD put = 0;
-        const DWORD want = DWORD(std::min(count - total, MaxTransferBytes));
-        if (!WriteFile(handle_, static_cast<const char*>(buffer) + total, want, &put, nullptr) || put == 0)
-            break;
-        total += put;
-    }
-    return total;
+        return WriteFile(handle_, static_cast<const char*>(buffer) + offset, DWORD(bytes), &put, nullptr) ? put : 0;
+    });
 }
 
 qint64 TFileStream::seek(qint64 offset, Origin origin)
@@ -121,32 +126,33 @@ TFileStream::~TFileStream()
         ::close(fd_);
 }
 
+namespace {
+
+// A system call that an arriving signal interrupted before it moved anything is made again.
+template <class Call>
+qint64 retryInterrupted(Call&& call)
+{
+    for (;;) {
+        const ssize_t moved = call();
+        if (moved >= 0 || errno != EINTR)
+            return moved;
+    }
+}
+
+} // namespace
+
 qint64 TFileStream::read(void* buffer, qint64 count)
 {
-    qint64 total = 0;
-    while (total < count) {
-        const ssize_t got = ::read(fd_, static_cast<char*>(buffer) + total, size_t(std::min(count - total, MaxTransferBytes)));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        total += got;
-    }
-    return total;
+    return transferInPieces(count, [&](qint64 offset, qint64 bytes) {
+        return retryInterrupted([&] { return ::read(fd_, static_cast<char*>(buffer) + offset, size_t(bytes)); });
+    });
 }
 
 qint64 TFileStream::write(const void* buffer, qint64 count)
 {
-    qint64 total = 0;
-    while (total < count) {
-        const ssize_t put = ::write(fd_, static_cast<const char*>(buffer) + total, size_t(std::min(count - total, MaxTransferBytes)));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            break;
-        total += put;
-    }
-    return total;
+    return transferInPieces(count, [&](qint64 offset, qint64 bytes) {
+        return retryInterrupted([&] { return ::write(fd_, static_cast<const char*>(buffer) + offset, size_t(bytes)); });
+    });
 }
 
 qint64 TFileStream::seek(qint64 offset, Origin origin)

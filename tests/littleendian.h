@@ -1,20 +1,23 @@
 #pragma once
 
+#include "bytefields.h"
+
 #include <QByteArray>
 #include <QtEndian>
 
-// Appends 16- and 32-bit values in little-endian byte order, as the Windows file formats store
-// them, for fixtures built byte by byte.
-inline void put16(QByteArray& out, quint32 value)
+// Fixtures of the Windows file formats are built byte by byte with the readers' field writers.
+using ByteFields::append16;
+using ByteFields::append32;
+
+// A copy of bytes with the 16- or 32-bit field at offset replaced by value.
+inline QByteArray patched16(QByteArray bytes, qsizetype offset, quint16 value)
 {
-    uchar bytes[2];
-    qToLittleEndian(quint16(value), bytes);
-    out.append(reinterpret_cast<const char*>(bytes), 2);
+    qToLittleEndian(value, bytes.data() + offset);
+    return bytes;
 }
 
-inline void put32(QByteArray& out, quint32 value)
+inline QByteArray patched32(QByteArray bytes, qsizetype offset, quint32 value)
 {
-    uchar bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(reinterpret_cast<const char*>(bytes), 4);
+    qToLittleEndian(value, bytes.data() + offset);
+    return bytes;
 }

@@ -11,8 +11,8 @@ namespace MetafileFixtures {
 inline QByteArray emfRecord(quint32 type, int bytes)
 {
     QByteArray out;
-    put32(out, type);
-    put32(out, quint32(bytes));
+    append32(out, type);
+    append32(out, quint32(bytes));
     out.append(bytes - 8, '\0');
     return out;
 }
@@ -22,23 +22,23 @@ inline QByteArray emfRecord(quint32 type, int bytes)
 inline QByteArray emfFile(int frameRight = 2540, int frameBottom = 1270, int eofBytes = 20, bool setBkMode = true)
 {
     QByteArray out;
-    put32(out, 1);
-    put32(out, 88);
+    append32(out, 1);
+    append32(out, 88);
     for (int v : {0, 0, 95, 47})
-        put32(out, quint32(v));
+        append32(out, quint32(v));
     for (int v : {0, 0, frameRight, frameBottom})
-        put32(out, quint32(v));
-    put32(out, 0x464D4520);
-    put32(out, 0x10000);
-    put32(out, 0); // nBytes, set below
-    put32(out, 3);
-    put16(out, 1);
-    put16(out, 0);
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, 0);
+        append32(out, quint32(v));
+    append32(out, 0x464D4520);
+    append32(out, 0x10000);
+    append32(out, 0); // nBytes, set below
+    append32(out, 3);
+    append16(out, 1);
+    append16(out, 0);
+    append32(out, 0);
+    append32(out, 0);
+    append32(out, 0);
     for (int v : {1920, 1080, 508, 286})
-        put32(out, quint32(v));
+        append32(out, quint32(v));
     if (setBkMode) {
         QByteArray mode = emfRecord(18, 12);
         qToLittleEndian(quint32(1), mode.data() + 8);
@@ -62,26 +62,26 @@ inline void setChecksum(QByteArray& wmf)
 inline QByteArray wmfFile(int right = 1440, int bottom = 720, int unitsPerInch = 1440)
 {
     QByteArray out;
-    put32(out, 0x9AC6CDD7);
-    put16(out, 0);
+    append32(out, 0x9AC6CDD7);
+    append16(out, 0);
     for (int v : {0, 0, right, bottom})
-        put16(out, quint32(v));
-    put16(out, quint32(unitsPerInch));
-    put32(out, 0);
-    put16(out, 0);
+        append16(out, quint32(v));
+    append16(out, quint32(unitsPerInch));
+    append32(out, 0);
+    append16(out, 0);
     setChecksum(out);
-    put16(out, 1);
-    put16(out, 9);
-    put16(out, 0x300);
-    put32(out, (18 + 8 + 6) / 2);
-    put16(out, 0);
-    put32(out, 4);
-    put16(out, 0);
-    put32(out, 4);
-    put16(out, 0x0102);
-    put16(out, 1);
-    put32(out, 3);
-    put16(out, 0);
+    append16(out, 1);
+    append16(out, 9);
+    append16(out, 0x300);
+    append32(out, (18 + 8 + 6) / 2);
+    append16(out, 0);
+    append32(out, 4);
+    append16(out, 0);
+    append32(out, 4);
+    append16(out, 0x0102);
+    append16(out, 1);
+    append32(out, 3);
+    append16(out, 0);
     return out;
 }
 

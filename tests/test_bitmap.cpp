@@ -1,5 +1,7 @@
 #include "bitmap.h"
 #include "exceptions.h"
+#include "expectfailure.h"
+#include "imagelimits.h"
 #include "littleendian.h"
 #include "memorystream.h"
 
@@ -35,34 +37,34 @@ QByteArray bmpFile(const BmpFields& s)
     const int paletteBytes = int(s.palette.size()) * (core ? 3 : 4);
     const quint32 offBits = 14 + s.headerBytes + maskBytes + paletteBytes + s.gap;
     QByteArray out("BM");
-    put32(out, offBits + quint32(s.pixels.size()));
-    put32(out, 0);
-    put32(out, offBits);
-    put32(out, quint32(s.headerBytes));
+    append32(out, offBits + quint32(s.pixels.size()));
+    append32(out, 0);
+    append32(out, offBits);
+    append32(out, quint32(s.headerBytes));
     if (core) {
-        put16(out, quint32(s.width));
-        put16(out, quint32(s.height));
-        put16(out, quint32(s.planes));
-        put16(out, quint32(s.bitCount));
+        append16(out, quint32(s.width));
+        append16(out, quint32(s.height));
+        append16(out, quint32(s.planes));
+        append16(out, quint32(s.bitCount));
     } else {
-        put32(out, quint32(s.width));
-        put32(out, quint32(s.height));
-        put16(out, quint32(s.planes));
-        put16(out, quint32(s.bitCount));
-        put32(out, s.compression);
-        put32(out, quint32(s.pixels.size()));
-        put32(out, 2835);
-        put32(out, 2835);
-        put32(out, quint32(s.colorsUsed >= 0 ? s.colorsUsed : s.palette.size()));
-        put32(out, 0);
+        append32(out, quint32(s.width));
+        append32(out, quint32(s.height));
+        append16(out, quint32(s.planes));
+        append16(out, quint32(s.bitCount));
+        append32(out, s.compression);
+        append32(out, quint32(s.pixels.size()));
+        append32(out, 2835);
+        append32(out, 2835);
+        append32(out, quint32(s.colorsUsed >= 0 ? s.colorsUsed : s.palette.size()));
+        append32(out, 0);
         if (s.headerBytes >= 52) {
             for (quint32 mask : s.masks)
-                put32(out, mask);
+                append32(out, mask);
         }
         out.append(14 + s.headerBytes - out.size(), '\0');
         if (maskBytes) {
             for (quint32 mask : s.masks)
-                put32(out, mask);
+                append32(out, mask);
         }
     }
     for (QRgb color : s.palette) {
@@ -169,6 +171,27 @@ BmpFields validIndexed8()
     return indexedFields(8, 20, grid([](int x, int y) { return quint32(x * 7 + y * 3 + 1) % 20; }));
 }
 
+BmpFields validBitfields(int bitCount, quint32 red, quint32 green, quint32 blue)
+{
+    BmpFields s;
+    s.bitCount = bitCount;
+    s.compression = 3;
+    s.masks[0] = red;
+    s.masks[1] = green;
+    s.masks[2] = blue;
+    s.width = W;
+    s.height = H;
+    s.pixels = packRows(grid([](int x, int y) { return quint32(x * 3 + y); }), bitCount);
+    return s;
+}
+
+// The file of a valid fixture with one thing changed.
+QByteArray changed(BmpFields fields, const std::function<void(BmpFields&)>& change)
+{
+    change(fields);
+    return bmpFile(fields);
+}
+
 // RLE8 codes for a 5 x 3 picture, bottom row first:
 //   run of 2 of index 7, absolute run 1 2 3 (padded), end of line;
 //   run of 5 of index 9, end of line;
@@ -186,12 +209,12 @@ const QByteArray Rle4Codes("\x05\x12\x00\x00"
                            12);
 const QList<QList<quint32>> Rle4Indices{{3, 4, 5, 6, 7}, {1, 2, 1, 2, 1}};
 
-BmpFields rleFields(int bitCount, const QByteArray& codes, int height)
+BmpFields rleFields(int bitCount, const QByteArray& codes, int height, int width = W)
 {
     BmpFields s;
     s.bitCount = bitCount;
     s.compression = bitCount == 8 ? 1 : 2;
-    s.width = W;
+    s.width = width;
     s.height = height;
     s.palette = makePalette(10);
     s.pixels = codes;
@@ -374,49 +397,43 @@ private slots:
                                                << readError;
         QTest::newRow("RLE4 absolute run cut") << bmpFile(rleFields(4, Rle4Codes.left(7), 2)) << "EReadError"
                                                << readError;
+        // Files of a few bytes whose headers promise pictures of up to 512 MiB.
+        QTest::newRow("RLE8 of 16384 x 8192 ending in its first row")
+            << bmpFile(rleFields(8, Rle8Codes.left(12), 8192, 16384)) << "EReadError" << readError;
+        QTest::newRow("RLE8 of 16777215 x 8 ending in its first row")
+            << bmpFile(rleFields(8, Rle8Codes.left(12), 8, 16777215)) << "EReadError" << readError;
+        QTest::newRow("24 bit of 16384 x 8192 with one row of pixels")
+            << changed(validRgb24(), [](BmpFields& s) {
+                   s.width = 16384;
+                   s.height = 8192;
+                   s.pixels = QByteArray(16384 * 3, '\x40');
+               }) << "EReadError" << readError;
 
-        BmpFields s = validRgb24();
-        s.headerBytes = 64;
-        QTest::newRow("header size 64") << bmpFile(s) << "EInvalidGraphic" << invalid;
-        s = validRgb24();
-        s.bitCount = 2;
-        QTest::newRow("2 bits per pixel") << bmpFile(s) << "EInvalidGraphic" << invalid;
-        s = validRgb24();
-        s.compression = 1;
-        QTest::newRow("RLE8 with 24 bits") << bmpFile(s) << "EInvalidGraphic" << invalid;
-        s = validRgb24();
-        s.compression = 4;
-        QTest::newRow("JPEG compression") << bmpFile(s) << "EInvalidGraphic" << invalid;
-        s = validRgb24();
-        s.planes = 2;
-        QTest::newRow("2 planes") << bmpFile(s) << "EInvalidGraphic" << invalid;
-        s = validRgb24();
-        s.width = 0;
-        QTest::newRow("width 0") << bmpFile(s) << "EInvalidGraphic" << invalid;
-        s = rleFields(8, Rle8Codes, -3);
-        QTest::newRow("top-down RLE") << bmpFile(s) << "EInvalidGraphic" << invalid;
-        s = validIndexed8();
-        s.colorsUsed = 257;
-        QTest::newRow("257 palette entries") << bmpFile(s) << "EInvalidGraphic" << invalid;
-        s.bitCount = 16;
-        s.compression = 3;
-        s.masks[0] = 0xF0F0;
-        s.masks[1] = 0x0F00;
-        s.masks[2] = 0x000F;
-        QTest::newRow("split red mask") << bmpFile(s) << "EInvalidGraphic" << invalid;
-        s.bitCount = 32;
-        s.masks[0] = 0x3FF00000;
-        s.masks[1] = 0x000FFC00;
-        s.masks[2] = 0x000003FF;
-        QTest::newRow("10-bit channels") << bmpFile(s) << "EInvalidGraphic" << invalid;
+        const auto invalidRow = [&](const char* name, const QByteArray& file) {
+            QTest::newRow(name) << file << "EInvalidGraphic" << invalid;
+        };
+        invalidRow("header size 64", changed(validRgb24(), [](BmpFields& s) { s.headerBytes = 64; }));
+        invalidRow("2 bits per pixel", changed(validRgb24(), [](BmpFields& s) { s.bitCount = 2; }));
+        invalidRow("RLE8 with 24 bits", changed(validRgb24(), [](BmpFields& s) { s.compression = 1; }));
+        invalidRow("JPEG compression", changed(validRgb24(), [](BmpFields& s) { s.compression = 4; }));
+        invalidRow("2 planes", changed(validRgb24(), [](BmpFields& s) { s.planes = 2; }));
+        invalidRow("width 0", changed(validRgb24(), [](BmpFields& s) { s.width = 0; }));
+        invalidRow("top-down RLE", bmpFile(rleFields(8, Rle8Codes, -3)));
+        invalidRow("257 palette entries", changed(validIndexed8(), [](BmpFields& s) { s.colorsUsed = 257; }));
+        invalidRow("split red mask", bmpFile(validBitfields(16, 0xF0F0, 0x0F00, 0x000F)));
+        invalidRow("10-bit channels", bmpFile(validBitfields(32, 0x3FF00000, 0x000FFC00, 0x000003FF)));
 
-        s = validRgb24();
-        s.width = 100000;
-        s.height = 100000;
-        QTest::newRow("100000 x 100000") << bmpFile(s) << "EOutOfResources" << "Systemressourcen erschöpft.";
-        s.width = 1;
-        s.height = std::numeric_limits<qint32>::min();
-        QTest::newRow("top-down height -2^31") << bmpFile(s) << "EOutOfResources" << "Systemressourcen erschöpft.";
+        const QString outOfResources = QString::fromUtf8("Systemressourcen erschöpft.");
+        QTest::newRow("100000 x 100000") << changed(validRgb24(), [](BmpFields& s) {
+            s.width = 100000;
+            s.height = 100000;
+        }) << "EOutOfResources" << outOfResources;
+        QTest::newRow("RLE8 of 16777216 x 1, wider than any view")
+            << bmpFile(rleFields(8, Rle8Codes, 1, 16777216)) << "EOutOfResources" << outOfResources;
+        QTest::newRow("top-down height -2^31") << changed(validRgb24(), [](BmpFields& s) {
+            s.width = 1;
+            s.height = std::numeric_limits<qint32>::min();
+        }) << "EOutOfResources" << outOfResources;
     }
 
     void refusesBadFiles()
@@ -426,13 +443,10 @@ private slots:
         QFETCH(QString, message);
         TBitmap bitmap;
         TMemoryStream stream(file);
-        try {
-            bitmap.loadFromStream(stream);
-            QFAIL("no failure raised");
-        } catch (const Exception& e) {
-            QCOMPARE(QString(e.className()), failure);
-            QCOMPARE(e.message(), message);
-        }
+        const qint64 allocatedBefore = ImageLimits::allocatedBytes();
+        expectFailure([&] { bitmap.loadFromStream(stream); }, failure, message);
+        // Every bound is checked before the picture is allocated.
+        QCOMPARE(ImageLimits::allocatedBytes(), allocatedBefore);
     }
 
     void transparentColorIsBottomLeftOrWhite()

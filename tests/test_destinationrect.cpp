@@ -25,8 +25,8 @@ qint64 extendedDiv(int value, double ratio)
     return qint64(static_cast<long double>(value) / static_cast<long double>(ratio));
 }
 
-// Compares both portable forms and the forms compute() uses with the oracle for one
-// (value, ratio) pair; keeps the first disagreement for the failure report.
+// Compares the exact integer forms with the oracle for one (value, ratio) pair; keeps the first
+// disagreement for the failure report.
 struct Agreement {
     qint64 checked = 0;
     QString firstMismatch;
@@ -40,13 +40,13 @@ struct Agreement {
         const qint64 div = extendedDiv(value, ratio);
         const qint64 mulExact = DestinationRect::truncMulExact(value, ratio);
         const qint64 divExact = DestinationRect::truncDivExact(value, ratio);
-        if (mulExact != mul || DestinationRect::truncMul(value, ratio) != mul)
+        if (mulExact != mul)
             firstMismatch = QString("trunc(%1 x %2): extended %3, exact %4")
                                 .arg(value)
                                 .arg(ratio, 0, 'g', 17)
                                 .arg(mul)
                                 .arg(mulExact);
-        else if (divExact != div || DestinationRect::truncDiv(value, ratio) != div)
+        else if (divExact != div)
             firstMismatch = QString("trunc(%1 / %2): extended %3, exact %4")
                                 .arg(value)
                                 .arg(ratio, 0, 'g', 17)
@@ -145,16 +145,51 @@ private slots:
         QCOMPARE(r, QRect(topLeft, image));
     }
 
-    // The exact integer forms stand in for the extended type on platforms without one; here
-    // they must give the same truncated results as the extended type.
+    void truncatedProductsAndQuotients_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("ratioWidth"); // the ratio is ratioWidth / ratioHeight as a double
+        QTest::addColumn<int>("ratioHeight");
+        QTest::addColumn<qint64>("product");  // trunc(value x ratio) with a 64-bit significand
+        QTest::addColumn<qint64>("quotient"); // trunc(value / ratio) with a 64-bit significand
+
+        QTest::newRow("240 x 12/320 is 8 (plain double: 9)") << 240 << 12 << 320 << qint64(8) << qint64(6400);
+        QTest::newRow("240 x 1/3 is 79 (plain double: 80)") << 240 << 1 << 3 << qint64(79) << qint64(720);
+        QTest::newRow("240 x 640/480 is 319 (plain double: 320)") << 240 << 640 << 480 << qint64(319) << qint64(180);
+        QTest::newRow("240 / (1/5) is 1199 (plain double: 1200)") << 240 << 1 << 5 << qint64(48) << qint64(1199);
+        // The exact quotient lies just below 555721045726; rounded to 64 bits it is that number.
+        QTest::newRow("2147483646 / (9/2329) rounds up to a whole number")
+            << 2147483646 << 9 << 2329 << qint64(8298562) << qint64(555721045726);
+        QTest::newRow("whole results stay whole") << 320 << 640 << 480 << qint64(426) << qint64(240);
+        QTest::newRow("0") << 0 << 7 << 3 << qint64(0) << qint64(0);
+        QTest::newRow("largest value, ratio 1") << std::numeric_limits<int>::max() << 1 << 1
+                                                << qint64(std::numeric_limits<int>::max())
+                                                << qint64(std::numeric_limits<int>::max());
+        QTest::newRow("largest value, ratio 3/4000")
+            << std::numeric_limits<int>::max() << 3 << 4000 << qint64(1610612) << qint64(2863311529333);
+    }
+
+    // The forms compute() uses, and the exact integer forms on every platform.
+    void truncatedProductsAndQuotients()
+    {
+        QFETCH(int, value);
+        QFETCH(int, ratioWidth);
+        QFETCH(int, ratioHeight);
+        QFETCH(qint64, product);
+        QFETCH(qint64, quotient);
+        const double ratio = double(ratioWidth) / double(ratioHeight);
+        QCOMPARE(DestinationRect::truncMul(value, ratio), product);
+        QCOMPARE(DestinationRect::truncMulExact(value, ratio), product);
+        QCOMPARE(DestinationRect::truncDiv(value, ratio), quotient);
+        QCOMPARE(DestinationRect::truncDivExact(value, ratio), quotient);
+    }
+
+    // The exact integer forms stand in for the extended type on platforms without one; wherever
+    // the extended type is at hand as an oracle, they must give its truncated results.
     void exactFormsAgreeWithExtendedPrecision()
     {
         if (!HaveExtended)
-            QSKIP("long double has no 64-bit significand on this platform; nothing to compare against");
-
-        // The single case where double and extended differ in the table above.
-        QCOMPARE(DestinationRect::truncMulExact(240, 12.0 / 320.0), qint64(8));
-        QCOMPARE(qint64(240 * (12.0 / 320.0)), qint64(9));
+            QSKIP("long double has no 64-bit significand on this platform; no oracle to compare against");
 
         Agreement agreement;
 

@@ -1,10 +1,12 @@
 #include "bitmap.h"
 #include "exceptions.h"
+#include "expectfailure.h"
 #include "fileformats.h"
 #include "icon.h"
 #include "metafile.h"
 #include "picture.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,12 +17,7 @@ class TDerivedBitmap : public TBitmap {
     VISTREL_GRAPHIC_CLASS(TDerivedBitmap)
 };
 
-const TGraphicClass& TDerivedBitmap::staticClass()
-{
-    static const TGraphicClass graphicClass("TDerivedBitmap", &TBitmap::staticClass(),
-                                            [] { return std::unique_ptr<TGraphic>(new TDerivedBitmap); });
-    return graphicClass;
-}
+VISTREL_DEFINE_GRAPHIC_CLASS(TDerivedBitmap, TBitmap)
 
 } // namespace
 
@@ -99,13 +96,7 @@ private slots:
         QFETCH(QString, fileName);
         QFETCH(QString, message);
         TPicture picture;
-        try {
-            picture.loadFromFile(fileName, TFileFormatsList());
-            QFAIL("no failure raised");
-        } catch (const EInvalidGraphic& e) {
-            QCOMPARE(e.message(), message);
-            QCOMPARE(e.className(), "EInvalidGraphic");
-        }
+        expectFailure([&] { picture.loadFromFile(fileName, TFileFormatsList()); }, "EInvalidGraphic", message);
         QVERIFY(!picture.graphic());
     }
 
@@ -113,14 +104,10 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("missing.bmp");
+        const QString head = "Datei " + QDir::toNativeSeparators(path) + " kann nicht geöffnet werden. ";
         TPicture picture;
-        try {
-            picture.loadFromFile(path, TFileFormatsList());
-            QFAIL("no failure raised");
-        } catch (const EFOpenError& e) {
-            QVERIFY2(e.message().startsWith("Datei " + path + " kann nicht geöffnet werden. "), qPrintable(e.message()));
-            QVERIFY(e.message().size() > QString("Datei " + path + " kann nicht geöffnet werden. ").size());
-        }
+        expectFailure([&] { picture.loadFromFile(path, TFileFormatsList()); }, "EFOpenError", startsWithAndGoesOn(head));
+        QVERIFY(!picture.graphic());
     }
 };
 

@@ -1,5 +1,7 @@
 #include "exceptions.h"
+#include "expectfailure.h"
 #include "icon.h"
+#include "imagelimits.h"
 #include "littleendian.h"
 #include "memorystream.h"
 
@@ -14,36 +16,58 @@
 
 namespace {
 
-// One image of an icon: its pixels as ARGB (alpha used by 32-bit images only) or palette
-// indices, and which pixels its AND mask marks transparent.
+// One image of an icon: its pixels as ARGB (alpha used by 32-bit images only), palette indices
+// or, with bitfields, pixel words; which pixels its AND mask marks transparent; and the form of
+// its DIB header.
 struct IconImage {
     int width = 0;
     int height = 0;
     int bitCount = 24;
     QList<QRgb> palette;
-    std::function<quint32(int x, int y)> value; // ARGB or palette index
+    std::function<quint32(int x, int y)> value; // ARGB, palette index or pixel word
     std::function<bool(int x, int y)> masked = [](int, int) { return false; };
+    int headerBytes = 40;                     // 12 (core), 40, or a longer version
+    QList<quint32> bitfields;                 // red, green and blue masks of BI_BITFIELDS, or none
+    std::function<QRgb(quint32)> colorOfWord; // the colour a pixel word shows, with bitfields
 };
 
-// The DIB of an icon image: a 40-byte info header giving twice the height, the colour table,
-// the pixel rows and the AND mask rows, bottom row first, each row padded to 32 bits.
+// The DIB of an icon image: its info header giving twice the height (with the masks inside a
+// header of 52 bytes or more, after a 40-byte one), the colour table, the pixel rows and the
+// AND mask rows, bottom row first, each row padded to 32 bits.
 QByteArray dib(const IconImage& image)
 {
+    const bool core = image.headerBytes == 12;
     QByteArray out;
-    put32(out, 40);
-    put32(out, quint32(image.width));
-    put32(out, quint32(2 * image.height));
-    put16(out, 1);
-    put16(out, quint32(image.bitCount));
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, quint32(image.palette.size()));
-    put32(out, 0);
+    append32(out, quint32(image.headerBytes));
+    if (core) {
+        append16(out, quint16(image.width));
+        append16(out, quint16(2 * image.height));
+        append16(out, 1);
+        append16(out, quint16(image.bitCount));
+    } else {
+        append32(out, quint32(image.width));
+        append32(out, quint32(2 * image.height));
+        append16(out, 1);
+        append16(out, quint16(image.bitCount));
+        append32(out, image.bitfields.isEmpty() ? 0 : 3);
+        append32(out, 0);
+        append32(out, 0);
+        append32(out, 0);
+        append32(out, quint32(image.palette.size()));
+        append32(out, 0);
+        if (image.headerBytes >= 52) {
+            for (quint32 mask : image.bitfields)
+                append32(out, mask);
+        }
+        out.append(image.headerBytes - out.size(), '\0');
+        if (image.headerBytes == 40) {
+            for (quint32 mask : image.bitfields)
+                append32(out, mask);
+        }
+    }
     for (QRgb color : image.palette) {
         const char entry[4] = {char(qBlue(color)), char(qGreen(color)), char(qRed(color)), 0};
-        out.append(entry, 4);
+        out.append(entry, core ? 3 : 4);
     }
     const int stride = (image.width * image.bitCount + 31) / 32 * 4;
     for (int y = image.height - 1; y >= 0; --y) {
@@ -84,19 +108,19 @@ Entry entryOf(const IconImage& image) { return {image.width, image.height, image
 QByteArray icoFile(const QList<Entry>& entries, int type = 1)
 {
     QByteArray out;
-    put16(out, 0);
-    put16(out, quint32(type));
-    put16(out, quint32(entries.size()));
+    append16(out, 0);
+    append16(out, quint32(type));
+    append16(out, quint32(entries.size()));
     quint32 offset = 6 + 16 * quint32(entries.size());
     for (const Entry& e : entries) {
         out.append(char(e.width & 0xFF));
         out.append(char(e.height & 0xFF));
         out.append(char(0));
         out.append(char(0));
-        put16(out, 1);
-        put16(out, quint32(e.bitCount));
-        put32(out, quint32(e.data.size()));
-        put32(out, offset);
+        append16(out, 1);
+        append16(out, quint32(e.bitCount));
+        append32(out, quint32(e.data.size()));
+        append32(out, offset);
         offset += quint32(e.data.size());
     }
     for (const Entry& e : entries)
@@ -140,7 +164,9 @@ QImage expectedImage(const IconImage& image, bool ownAlpha)
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const quint32 v = image.value(x, y);
-            const QRgb color = image.bitCount <= 8 ? image.palette[int(v)] : QRgb(v);
+            const QRgb color = image.bitCount <= 8 ? image.palette[int(v)]
+                               : image.colorOfWord  ? image.colorOfWord(v)
+                                                    : QRgb(v);
             const int alpha = ownAlpha ? qAlpha(color) : image.masked(x, y) ? 0 : 255;
             out.setPixel(x, y, (color & RGB_MASK) | QRgb(alpha) << 24);
         }
@@ -213,6 +239,33 @@ private slots:
         indexed.value = [](int x, int y) { return quint32(x + y) % 4; };
         QTest::newRow("4 bit, AND mask applied") << icoFile({entryOf(indexed)}) << expectedImage(indexed, false);
 
+        // Headers other than 40 bytes, and bitfields: the pixels must come out as they are.
+        IconImage core = indexed;
+        core.bitCount = 8;
+        core.headerBytes = 12;
+        core.palette.resize(256, qRgb(0, 0, 0)); // a core header's table has every entry
+        QTest::newRow("8 bit, core header") << icoFile({entryOf(core)}) << expectedImage(core, false);
+        IconImage v5 = masked24();
+        v5.headerBytes = 124;
+        QTest::newRow("24 bit, v5 header") << icoFile({entryOf(v5)}) << expectedImage(v5, false);
+        IconImage fields = masked24();
+        fields.bitCount = 16;
+        fields.bitfields = {0xF800, 0x07E0, 0x001F};
+        fields.value = [](int x, int y) { return quint32((x * 6) << 11 | (y * 20 + 3) << 5 | (x + y * 7)); };
+        fields.colorOfWord = [](quint32 v) {
+            return qRgb(int((v >> 11) << 3), int(((v >> 5) & 0x3F) << 2), int((v & 0x1F) << 3));
+        };
+        QTest::newRow("16 bit bitfields 5-6-5, AND mask applied") << icoFile({entryOf(fields)})
+                                                                  << expectedImage(fields, false);
+        IconImage fields32 = noAlpha;
+        fields32.headerBytes = 108;
+        fields32.bitfields = {0x000000FF, 0x0000FF00, 0x00FF0000};
+        fields32.colorOfWord = [](quint32 v) {
+            return qRgb(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+        };
+        QTest::newRow("32 bit bitfields, red and blue swapped, v4 header")
+            << icoFile({entryOf(fields32)}) << expectedImage(fields32, false);
+
         QImage png(6, 4, QImage::Format_ARGB32);
         for (int y = 0; y < png.height(); ++y)
             for (int x = 0; x < png.width(); ++x)
@@ -272,31 +325,30 @@ private slots:
         const QString readError = "Stream-Lesefehler";
         const QString invalid = "Ungültiges Symbol";
         const QByteArray valid = icoFile({entryOf(masked24())});
-        const auto patched32 = [&](int offset, quint32 value) {
-            QByteArray bytes = valid;
-            qToLittleEndian(value, bytes.data() + offset);
-            return bytes;
-        };
-        const auto patched16 = [&](int offset, quint16 value) {
-            QByteArray bytes = valid;
-            qToLittleEndian(value, bytes.data() + offset);
-            return bytes;
-        };
 
         QTest::newRow("0 bytes") << QByteArray() << "EReadError" << readError;
         QTest::newRow("5 bytes") << valid.left(5) << "EReadError" << readError;
-        QTest::newRow("type 2, a cursor") << patched16(2, 2) << "EInvalidGraphic" << invalid;
-        QTest::newRow("no images") << patched16(4, 0) << "EInvalidGraphic" << invalid;
-        QTest::newRow("directory past the end") << patched16(4, 200) << "EReadError" << readError;
-        QTest::newRow("image offset past the end") << patched32(6 + 12, quint32(valid.size())) << "EReadError"
+        QTest::newRow("type 2, a cursor") << patched16(valid, 2, 2) << "EInvalidGraphic" << invalid;
+        QTest::newRow("no images") << patched16(valid, 4, 0) << "EInvalidGraphic" << invalid;
+        QTest::newRow("directory past the end") << patched16(valid, 4, 200) << "EReadError" << readError;
+        QTest::newRow("image offset past the end") << patched32(valid, 6 + 12, quint32(valid.size())) << "EReadError"
                                                    << readError;
-        QTest::newRow("image size past the end") << patched32(6 + 8, 0xFFFFFFF0) << "EReadError" << readError;
-        QTest::newRow("image inside the directory") << patched32(6 + 12, 6) << "EInvalidGraphic" << invalid;
-        QTest::newRow("AND mask cut short") << patched32(6 + 8, quint32(valid.size() - 22 - 4)).chopped(4)
+        QTest::newRow("image size past the end") << patched32(valid, 6 + 8, 0xFFFFFFF0) << "EReadError" << readError;
+        QTest::newRow("image inside the directory") << patched32(valid, 6 + 12, 6) << "EInvalidGraphic" << invalid;
+        QTest::newRow("AND mask cut short") << patched32(valid, 6 + 8, quint32(valid.size() - 22 - 4)).chopped(4)
                                             << "EReadError" << readError;
-        QTest::newRow("DIB header size 0") << patched32(22, 0) << "EInvalidGraphic" << invalid;
-        QByteArray huge = patched32(22 + 4, 100000);
-        qToLittleEndian(quint32(200000), huge.data() + 22 + 8);
+        QTest::newRow("DIB header size 0") << patched32(valid, 22, 0) << "EInvalidGraphic" << invalid;
+        IconImage indexed = flat(8, 8, qRgb(1, 2, 3));
+        QTest::newRow("DIB of RLE8 codes") << patched32(icoFile({entryOf(indexed)}), 22 + 16, 1) << "EInvalidGraphic"
+                                           << invalid;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(4, 4, QImage::Format_ARGB32).save(&buffer, "png");
+        png[png.indexOf("IHDR") + 17] = char(png[png.indexOf("IHDR") + 17] ^ 1); // the header's CRC
+        QTest::newRow("PNG image the PNG reader refuses") << icoFile({{4, 4, 32, png}}) << "EInvalidGraphic"
+                                                          << invalid;
+        const QByteArray huge = patched32(patched32(valid, 22 + 4, 100000), 22 + 8, 200000);
         QTest::newRow("DIB of 100000 x 100000") << huge << "EOutOfResources" << "Systemressourcen erschöpft.";
     }
 
@@ -307,13 +359,10 @@ private slots:
         QFETCH(QString, message);
         TIcon icon;
         TMemoryStream stream(file);
-        try {
-            icon.loadFromStream(stream);
-            QFAIL("no failure raised");
-        } catch (const Exception& e) {
-            QCOMPARE(QString(e.className()), failure);
-            QCOMPARE(e.message(), message);
-        }
+        const qint64 allocatedBefore = ImageLimits::allocatedBytes();
+        expectFailure([&] { icon.loadFromStream(stream); }, failure, message);
+        // Every bound is checked before the picture is allocated.
+        QCOMPARE(ImageLimits::allocatedBytes(), allocatedBefore);
     }
 
     void drawsAtOwnSizeAtTopLeft()

@@ -1,10 +1,9 @@
-#include "exceptions.h"
+#include "expectfailure.h"
 #include "integertext.h"
 
 #include <QTest>
 
 #include <climits>
-#include <optional>
 
 class TestIntegerText : public QObject {
     Q_OBJECT
@@ -62,20 +61,15 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, accepted);
         QFETCH(int, value);
-        std::optional<EConvertError> failure;
         int result = 0;
-        try {
-            result = IntegerText::toInt(text);
-        } catch (const EConvertError& e) {
-            failure = e;
-        }
+        const std::optional<RaisedFailure> failure = failureOf([&] { result = IntegerText::toInt(text); });
         if (accepted) {
-            QVERIFY2(!failure, qPrintable(failure ? failure->message() : QString()));
+            QVERIFY2(!failure, qPrintable(failure ? failure->message : QString()));
             QCOMPARE(result, value);
         } else {
             QVERIFY2(failure, qPrintable(QString("accepted as %1").arg(result)));
-            QCOMPARE(failure->className(), "EConvertError");
-            QCOMPARE(failure->message(), QString::fromUtf8("'%1' ist kein gültiger Integerwert").arg(text));
+            QCOMPARE(failure->className, QString("EConvertError"));
+            QCOMPARE(failure->message, QString::fromUtf8("'%1' ist kein gültiger Integerwert").arg(text));
         }
     }
 

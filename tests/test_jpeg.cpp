@@ -1,4 +1,5 @@
 #include "exceptions.h"
+#include "expectfailure.h"
 #include "jpegimage.h"
 #include "memorystream.h"
 
@@ -8,6 +9,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +60,18 @@ qsizetype segment(const QByteArray& jpeg, uchar marker)
     return -1;
 }
 
+// The offset halfway through the entropy-coded data of the first scan, which ends at the first
+// 0xFF byte that is not followed by a stuffed 0.
+qsizetype middleOfFirstScan(const QByteArray& jpeg)
+{
+    const qsizetype sos = segment(jpeg, 0xDA);
+    const qsizetype start = sos + 2 + qFromBigEndian<quint16>(jpeg.constData() + sos + 2);
+    qsizetype end = start;
+    while (end + 1 < jpeg.size() && !(uchar(jpeg[end]) == 0xFF && jpeg[end + 1] != '\0'))
+        ++end;
+    return (start + end) / 2;
+}
+
 QByteArray patched(QByteArray jpeg, uchar marker, int offset, QByteArray bytes)
 {
     const qsizetype at = segment(jpeg, marker);
@@ -65,6 +79,61 @@ QByteArray patched(QByteArray jpeg, uchar marker, int offset, QByteArray bytes)
         qFatal("marker %02x not in the fixture", marker);
     jpeg.replace(at + offset, bytes.size(), bytes);
     return jpeg;
+}
+
+// A marker segment: the marker, the big-endian length (counting itself) and the data.
+QByteArray markerSegment(uchar marker, const QByteArray& data)
+{
+    const int length = int(data.size()) + 2;
+    return QByteArray("\xFF", 1) + char(marker) + char(length >> 8) + char(length & 0xFF) + data;
+}
+
+// A grey progressive JPEG of width x height pixels whose scans, scans of them, each code the
+// AC band of every block as end-of-band runs: one Huffman code of one bit, the run of 2^14 to
+// 2^15 - 1 blocks in 14 more bits, some twenty bytes per scan however large the picture.
+QByteArray manyScans(int width, int height, int scans)
+{
+    QByteArray file("\xFF\xD8", 2);
+    file += markerSegment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'));
+    QByteArray frame;
+    frame += char(8);
+    frame += char(height >> 8);
+    frame += char(height & 0xFF);
+    frame += char(width >> 8);
+    frame += char(width & 0xFF);
+    frame += QByteArray("\x01\x01\x11\x00", 4);
+    file += markerSegment(0xC2, frame);
+    QByteArray table("\x10\x01", 2); // AC table 0: one code of length 1, for EOB14 (0xE0)
+    table += QByteArray(15, '\0');
+    table += char(0xE0);
+    file += markerSegment(0xC4, table);
+
+    // The runs of one scan, most significant bit first, 0xFF bytes followed by a stuffed 0.
+    QByteArray runs;
+    quint32 bits = 0;
+    int count = 0;
+    const auto put = [&](quint32 value, int length) {
+        bits = bits << length | value;
+        count += length;
+        while (count >= 8) {
+            const char byte = char(bits >> (count - 8));
+            runs += byte;
+            if (uchar(byte) == 0xFF)
+                runs += '\0';
+            count -= 8;
+        }
+    };
+    for (qint64 left = qint64((width + 7) / 8) * ((height + 7) / 8); left > 0;) {
+        const qint64 run = std::max<qint64>(std::min<qint64>(left, 32767), 16384);
+        put(0, 1);
+        put(quint32(run - 16384), 14);
+        left -= run;
+    }
+    if (count > 0)
+        put((1u << (8 - count)) - 1, 8 - count);
+    for (int i = 0; i < scans; ++i)
+        file += markerSegment(0xDA, QByteArray("\x01\x01\x00\x01\x3F\x00", 6)) + runs;
+    return file + "\xFF\xD9";
 }
 
 using Cmyk = std::array<uchar, 4>;
@@ -210,38 +279,31 @@ private slots:
     void brokenHeaderFailsLoad_data()
     {
         QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("message");
         const QByteArray valid = qtJpeg(sourceImage());
-        QTest::newRow("not a JPEG") << QByteArray("GIF89a").append(100, '\0') << int(JERR_NO_SOI);
-        QTest::newRow("cut inside the header") << valid.left(40) << int(JWRN_JPEG_EOF);
-        QTest::newRow("width 0") << patched(valid, 0xC0, 7, QByteArray(2, '\0')) << int(JERR_EMPTY_IMAGE);
+        QTest::newRow("not a JPEG") << QByteArray("GIF89a").append(100, '\0') << "EJPEG" << jpegError(JERR_NO_SOI);
+        // A file cut in its header fails with the error the decoder itself ends on.
+        QTest::newRow("1 byte") << valid.left(1) << "EJPEG" << jpegError(JERR_NO_SOI);
+        QTest::newRow("cut inside the header") << valid.left(40) << "EJPEG" << jpegError(JERR_NO_IMAGE);
+        QTest::newRow("cut before the frame header") << valid.left(segment(valid, 0xC0)) << "EJPEG"
+                                                     << jpegError(JERR_NO_IMAGE);
+        QTest::newRow("width 0") << patched(valid, 0xC0, 7, QByteArray(2, '\0')) << "EJPEG"
+                                 << jpegError(JERR_EMPTY_IMAGE);
+        QTest::newRow("60000 x 60000, beyond the memory bound")
+            << patched(valid, 0xC0, 5, QByteArray("\xEA\x60\xEA\x60", 4)) << "EOutOfResources"
+            << QString::fromUtf8("Systemressourcen erschöpft.");
     }
 
+    // The load fails and the image stays empty.
     void brokenHeaderFailsLoad()
     {
         QFETCH(QByteArray, file);
-        QFETCH(int, code);
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
         TJPEGImage jpeg;
         TMemoryStream stream(file);
-        try {
-            jpeg.loadFromStream(stream);
-            QFAIL("no failure raised");
-        } catch (const EJPEG& e) {
-            QCOMPARE(e.message(), jpegError(code));
-        }
-    }
-
-    void absurdSizeFailsTheLoad()
-    {
-        const QByteArray file = patched(qtJpeg(sourceImage()), 0xC0, 5, QByteArray("\xEA\x60\xEA\x60", 4));
-        TJPEGImage jpeg;
-        TMemoryStream stream(file);
-        try {
-            jpeg.loadFromStream(stream);
-            QFAIL("no failure raised");
-        } catch (const EOutOfResources& e) {
-            QCOMPARE(e.message(), QString("Systemressourcen erschöpft."));
-        }
+        expectFailure([&] { jpeg.loadFromStream(stream); }, failure, message);
         QVERIFY(jpeg.empty());
     }
 
@@ -259,6 +321,15 @@ private slots:
         const qsizetype pixelData = sos + 2 + qFromBigEndian<quint16>(valid.constData() + sos + 2);
         QTest::newRow("file cut in the pixel data") << valid.left((pixelData + valid.size()) / 2) << "EJPEG"
                                                     << jpegError(JWRN_JPEG_EOF);
+        // A cut file with its end marker put back: the scan runs into the marker.
+        QTest::newRow("pixel data cut, end marker put back")
+            << valid.left((pixelData + valid.size()) / 2) + "\xFF\xD9" << "EJPEG" << jpegError(JWRN_HIT_MARKER);
+        const QByteArray progressive = qtJpeg(sourceImage(), true);
+        QTest::newRow("first progressive scan cut, end marker put back")
+            << progressive.left(middleOfFirstScan(progressive)) + "\xFF\xD9" << "EJPEG" << jpegError(JWRN_HIT_MARKER);
+        // Each scan is a few bytes of end-of-band runs, yet costs a pass over every block.
+        QTest::newRow("499 progressive scans over 4096 x 4352 pixels")
+            << manyScans(4096, 4352, 499) << "EJPEG" << jpegError(JERR_BAD_SCAN_SCRIPT);
     }
 
     void brokenPixelsFailOnceAtFirstDrawing()
@@ -271,13 +342,7 @@ private slots:
         QImage target(W, H, QImage::Format_RGB32);
         target.fill(Qt::red);
         QPainter painter(&target);
-        try {
-            jpeg->draw(painter, target.rect());
-            QFAIL("no failure raised");
-        } catch (const Exception& e) {
-            QCOMPARE(QString(e.className()), failure);
-            QCOMPARE(e.message(), message);
-        }
+        expectFailure([&] { jpeg->draw(painter, target.rect()); }, failure, message);
         QVERIFY(jpeg->bitmap().isNull());
         jpeg->draw(painter, target.rect());
         QCOMPARE(QRgb(target.pixel(W / 2, H / 2)), qRgb(255, 0, 0));

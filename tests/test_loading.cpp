@@ -94,8 +94,8 @@ char* toString(const Snapshot& s)
 class TestLoading : public QObject {
     Q_OBJECT
 
-    JpegFormatModule jpegFormats;
-    PngFormatModule pngFormats;
+    FormatModule jpegFormats = jpegFormatModule();
+    FormatModule pngFormats = pngFormatModule();
     QTemporaryDir dir;
 
     std::unique_ptr<TVistrel> window;

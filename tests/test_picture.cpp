@@ -1,5 +1,6 @@
 #include "bitmap.h"
 #include "exceptions.h"
+#include "expectfailure.h"
 #include "fileformats.h"
 #include "formatmodules.h"
 #include "icon.h"
@@ -41,8 +42,8 @@ class TestPicture : public QObject {
     Q_OBJECT
 
     // The process-wide registry as the program has it, but for the XYZ codec.
-    JpegFormatModule jpegModule;
-    PngFormatModule pngModule;
+    FormatModule jpegModule = jpegFormatModule();
+    FormatModule pngModule = pngFormatModule();
     QTemporaryDir dir;
 
     QString write(const QString& name, const QByteArray& bytes)
@@ -124,18 +125,16 @@ private slots:
         QFETCH(QString, message);
         Holder holder;
         const QString path = write("empty." + extension, {});
-        try {
-            holder.picture.loadFromFile(path);
-            QVERIFY2(failureClass.isEmpty(), "no failure raised");
-            QVERIFY(holder.picture.graphic() != holder.previous);
-            QCOMPARE(holder.picture.width(), 0);
-            QCOMPARE(holder.picture.height(), 0);
-            QCOMPARE(holder.changes, 1);
-        } catch (const Exception& e) {
-            QCOMPARE(QString(e.className()), failureClass);
-            QCOMPARE(e.message(), message);
+        if (!failureClass.isEmpty()) {
+            expectFailure([&] { holder.picture.loadFromFile(path); }, failureClass, message);
             QCOMPARE(holder.picture.graphic(), holder.previous);
+            return;
         }
+        holder.picture.loadFromFile(path);
+        QVERIFY(holder.picture.graphic() != holder.previous);
+        QCOMPARE(holder.picture.width(), 0);
+        QCOMPARE(holder.picture.height(), 0);
+        QCOMPARE(holder.changes, 1);
     }
 
     void failuresKeepThePreviousImage_data()
@@ -179,13 +178,7 @@ private slots:
         QFETCH(QString, message);
         const QString path = content.isEmpty() ? dir.filePath(fileName) : write(fileName, content);
         Holder holder;
-        try {
-            holder.picture.loadFromFile(path);
-            QFAIL("no failure raised");
-        } catch (const Exception& e) {
-            QCOMPARE(QString(e.className()), failureClass);
-            QCOMPARE(e.message(), message);
-        }
+        expectFailure([&] { holder.picture.loadFromFile(path); }, failureClass, message);
         QCOMPARE(holder.picture.graphic(), holder.previous);
         QCOMPARE(holder.picture.width(), 5);
         QCOMPARE(holder.changes, 0);
@@ -207,14 +200,8 @@ private slots:
         if (makeFolder)
             QVERIFY(QDir().mkpath(path));
         Holder holder;
-        try {
-            holder.picture.loadFromFile(path);
-            QFAIL("no failure raised");
-        } catch (const EFOpenError& e) {
-            const QString head = "Datei " + QDir::toNativeSeparators(path) + " kann nicht geöffnet werden. ";
-            QVERIFY2(e.message().startsWith(head), qPrintable(e.message()));
-            QVERIFY2(e.message().size() > head.size(), "the system's reason follows");
-        }
+        expectFailure([&] { holder.picture.loadFromFile(path); }, "EFOpenError",
+                      startsWithAndGoesOn("Datei " + QDir::toNativeSeparators(path) + " kann nicht geöffnet werden. "));
         QCOMPARE(holder.picture.graphic(), holder.previous);
         QCOMPARE(holder.changes, 0);
     }

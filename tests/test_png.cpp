@@ -1,17 +1,17 @@
 #include "exceptions.h"
+#include "expectfailure.h"
 #include "memorystream.h"
 #include "pngerrors.h"
 #include "pngobject.h"
-#include "pngtext.h"
 
 #include <png.h>
 #include <zlib.h>
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -389,6 +389,21 @@ QByteArray zlibWithExcessZeros(const QByteArray& raw, qint64 copies)
     return out;
 }
 
+// A memory stream that counts the bytes read from it.
+class CountingStream final : public TMemoryStream {
+public:
+    using TMemoryStream::TMemoryStream;
+
+    qint64 read(void* buffer, qint64 count) override
+    {
+        const qint64 got = TMemoryStream::read(buffer, count);
+        bytesRead += std::max<qint64>(got, 0);
+        return got;
+    }
+
+    qint64 bytesRead = 0;
+};
+
 QImage loaded(const QByteArray& png)
 {
     TMemoryStream stream(png);
@@ -550,8 +565,13 @@ private slots:
             ZlibText + "data error (-3)");
         row("zlib header asks for a preset dictionary", withImageData(rgb, QByteArray(zlib).replace(1, 1, "\x20")),
             "EPNGZLIBError", ZlibText + "data error (-3)");
-        row("zlib stream cut in half", withImageData(rgb, zlib.left(zlib.size() / 2)), "EPNGZLIBError",
-            ZlibText + "buffer error (-5)");
+        row("image data cut in half, then IEND", withImageData(rgb, zlib.left(zlib.size() / 2)),
+            "EPNGMissingMultipleIDAT", MissingPartsText);
+        row("image data cut in half, then tEXt",
+            withChunkAfterImageData(withImageData(rgb, zlib.left(zlib.size() / 2)), {"tEXt", "a\0b"}),
+            "EPNGMissingMultipleIDAT", MissingPartsText);
+        row("image data of 3 bytes for 6 rows", withImageData(rgb, zlib.left(3)), "EPNGMissingMultipleIDAT",
+            MissingPartsText);
         row("zlib checksum missing", withImageData(rgb, zlib.left(zlib.size() - 4)), "EPNGZLIBError",
             ZlibText + "buffer error (-5)");
         row("zlib stream ends after 4 of 6 rows", withImageData(rgb, zlibCompress(raw.left(raw.size() * 4 / 6))),
@@ -575,22 +595,19 @@ private slots:
         const QImage before = object.image();
 
         TMemoryStream stream(file);
-        try {
-            object.loadFromStream(stream);
-            QFAIL("no failure raised");
-        } catch (const Exception& e) {
-            QCOMPARE(QByteArray(e.className()), failureClass);
-            QCOMPARE(e.message(), message);
-            QVERIFY(failureClass == "EOutOfResources" || dynamic_cast<const EPNGError*>(&e));
-        }
+        expectFailure([&] { object.loadFromStream(stream); }, QString::fromLatin1(failureClass), message);
         QCOMPARE(object.image(), before);
+        if (failureClass != "EOutOfResources") {
+            TMemoryStream again(file);
+            QVERIFY_THROWS_EXCEPTION(EPNGError, object.loadFromStream(again));
+        }
     }
 
     // zlib's own words for the codes no file can provoke (memory, version, stream state).
     void zlibDescriptionsAreZlibsWords()
     {
         for (int code = Z_ERRNO; code >= Z_VERSION_ERROR; --code)
-            QCOMPARE(QString(PngText::ZlibDescriptions[-code]), QString("%1 (%2)").arg(zError(code)).arg(code));
+            QCOMPARE(QString(PngZlibDescriptions[-code]), QString("%1 (%2)").arg(zError(code)).arg(code));
     }
 
     void agreesWithQt_data()
@@ -758,16 +775,20 @@ private slots:
     }
 
     // Compressed data beyond the last row is not inflated: 4 GiB of zeros would take seconds.
+    // The file is read once to check it and, to decode it, only up to a little after the last
+    // row; inflating the excess would mean reading all of it a second time.
     void excessImageDataIsLeftAlone()
     {
         const Fixture fixture = noiseFixture(PNG_COLOR_TYPE_RGB, 8, 8, 6);
         const qint64 copies = (qint64(4) << 30) / 258;
         const QByteArray file = withImageData(encode(fixture), zlibWithExcessZeros(unfilteredImageData(fixture), copies));
-        QElapsedTimer timer;
-        timer.start();
-        const QImage image = loaded(file);
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString("%1 ms").arg(timer.elapsed())));
-        const QString difference = describe(image, loaded(encode(fixture)));
+        CountingStream stream(file);
+        TPNGObject object;
+        object.loadFromStream(stream);
+        constexpr qint64 ReadAfterImageBytes = 256 * 1024; // libpng's allowance and the read pieces
+        QVERIFY2(stream.bytesRead <= file.size() + ReadAfterImageBytes,
+                 qPrintable(QString("%1 bytes read of a file of %2").arg(stream.bytesRead).arg(file.size())));
+        const QString difference = describe(object.image(), loaded(encode(fixture)));
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 

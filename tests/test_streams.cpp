@@ -1,8 +1,10 @@
 #include "exceptions.h"
+#include "expectfailure.h"
 #include "filestream.h"
 #include "memorystream.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,12 +33,7 @@ private slots:
         char buffer[8];
         stream.readBuffer(buffer, 5);
         stream.setPosition(2);
-        try {
-            stream.readBuffer(buffer, 4);
-            QFAIL("no failure raised");
-        } catch (const EReadError& e) {
-            QCOMPARE(e.message(), QString("Stream-Lesefehler"));
-        }
+        expectFailure([&] { stream.readBuffer(buffer, 4); }, "EReadError", "Stream-Lesefehler");
     }
 
     void fileStreamRoundTripAndWriteFailure()
@@ -53,12 +50,7 @@ private slots:
         in.readBuffer(buffer, 5);
         QCOMPARE(QByteArray(buffer, 5), QByteArray("hello"));
         QCOMPARE(in.remaining(), qint64(0));
-        try {
-            in.writeBuffer("x", 1);
-            QFAIL("a stream opened for reading took a write");
-        } catch (const EWriteError& e) {
-            QCOMPARE(e.message(), QString("Stream-Schreibfehler"));
-        }
+        expectFailure([&] { in.writeBuffer("x", 1); }, "EWriteError", "Stream-Schreibfehler");
     }
 
     void refusalsNameTheFullPathAndTheSystemsReason_data()
@@ -80,17 +72,11 @@ private slots:
         QTemporaryDir dir;
         const QString previous = QDir::currentPath();
         QDir::setCurrent(dir.path());
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
         const QString expected = head.arg(QDir::toNativeSeparators(QFileInfo(relativePath).absoluteFilePath()));
-        try {
-            TFileStream stream(relativePath, TFileStream::Mode(mode));
-            QDir::setCurrent(previous);
-            QFAIL("no failure raised");
-        } catch (const EFileStreamError& e) {
-            QDir::setCurrent(previous);
-            QVERIFY2(e.message().startsWith(expected), qPrintable(e.message()));
-            QVERIFY2(e.message().size() > expected.size(), "the system's reason follows");
-            QCOMPARE(QString(e.className()), QString(mode == int(TFileStream::Mode::OpenRead) ? "EFOpenError" : "EFCreateError"));
-        }
+        expectFailure([&] { TFileStream stream(relativePath, TFileStream::Mode(mode)); },
+                      mode == int(TFileStream::Mode::OpenRead) ? "EFOpenError" : "EFCreateError",
+                      startsWithAndGoesOn(expected));
     }
 };
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "exceptions.h"
+#include "platformtext.h"
+
+#include <QByteArray>
+#include <QtEndian>
+
+// The little-endian fields of the Windows file formats (BMP, ICO, WMF, EMF), read from and
+// written to bytes, and the failures their readers raise.
+namespace ByteFields {
+
+inline quint16 u16(const uchar* p) { return qFromLittleEndian<quint16>(p); }
+inline qint16 i16(const uchar* p) { return qFromLittleEndian<qint16>(p); }
+inline quint32 u32(const uchar* p) { return qFromLittleEndian<quint32>(p); }
+inline qint32 i32(const uchar* p) { return qFromLittleEndian<qint32>(p); }
+
+inline void append16(QByteArray& out, quint16 value)
+{
+    uchar bytes[2];
+    qToLittleEndian(value, bytes);
+    out.append(reinterpret_cast<const char*>(bytes), 2);
+}
+
+inline void append32(QByteArray& out, quint32 value)
+{
+    uchar bytes[4];
+    qToLittleEndian(value, bytes);
+    out.append(reinterpret_cast<const char*>(bytes), 4);
+}
+
+// EReadError "Stream-Lesefehler": the data ends before a field or block the reader requires.
+[[noreturn]] inline void raiseReadError()
+{
+    throw EReadError(PlatformText::ReadError);
+}
+
+// EInvalidGraphic with the reader's message (UTF-8): the data is not of its kind.
+[[noreturn]] inline void raiseInvalid(const char* message)
+{
+    throw EInvalidGraphic(message);
+}
+
+} // namespace ByteFields

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QRgb>
+#include <QtGlobal>
+
+// The header of a device-independent bitmap (DIB), the picture inside BMP and ICO files and
+// inside the bitmap records of metafiles: the info header, the colour masks and the colour
+// table, read with bounds checks. All sizes are computed in 64-bit arithmetic.
+namespace DibHeader {
+
+// biCompression values this reader accepts.
+enum Compression : quint32 { CompressionRgb = 0, CompressionRle8 = 1, CompressionRle4 = 2, CompressionBitfields = 3 };
+
+// A parsed info header (core 12, info 40, v2 52, v3 56, v4 108 or v5 124 bytes).
+struct Header {
+    qint64 headerBytes = 0;
+    qint64 width = 0;
+    qint64 height = 0; // number of rows, always positive; see topDown
+    bool topDown = false;
+    int bitCount = 0;
+    quint32 compression = CompressionRgb;
+    // Red, green and blue masks of 16- and 32-bit pixels: those of BI_BITFIELDS, or the fixed
+    // 5-5-5 and 8-8-8 layouts of BI_RGB. maskBytes: how many bytes they take after the header
+    // (12 for BI_BITFIELDS after a 40-byte header, 0 otherwise).
+    quint32 masks[3] = {};
+    qint64 maskBytes = 0;
+    // Colour table of a bitmap of 8 bits per pixel or fewer: entries and bytes per entry
+    // (3 after a core header, 4 otherwise).
+    qint64 paletteEntries = 0;
+    qint64 paletteEntryBytes = 4;
+
+    bool rle() const { return compression == CompressionRle8 || compression == CompressionRle4; }
+    // Bytes from the start of the header to the end of the masks and the colour table.
+    qint64 tablesBytes() const { return headerBytes + maskBytes + paletteEntries * paletteEntryBytes; }
+    // Bytes of one uncompressed row, padded to 32 bits.
+    qint64 stride() const { return (width * bitCount + 31) / 32 * 4; }
+};
+
+// Reads the info header at dib, of which available bytes exist, and its masks. A header or
+// masks running past available raise EReadError "Stream-Lesefehler"; a size, bit count,
+// compression, plane count, mask or dimension that this reader does not take (including
+// top-down RLE and more than 256 palette entries) raise EInvalidGraphic with invalidMessage.
+Header read(const uchar* dib, qint64 available, const char* invalidMessage);
+
+// The colour table of a header as RGB values (alpha 0xFF). A table running past available
+// raises EReadError.
+QList<QRgb> readPalette(const uchar* dib, qint64 available, const Header& header);
+
+} // namespace DibHeader

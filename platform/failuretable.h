@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// The shape of a failure family: one X-macro lists each cause once as (cause, exception class,
+// message), and the family makes from that one list its exception classes, its enum of causes
+// and a table of FailureEntry in the enum's order, so that raising a cause is a look-up.
+struct FailureEntry {
+    const char* message; // UTF-8, as stored
+    void (*raise)(const QString& message);
+};
+
+// The raise function of a table entry: throws Failure with the message.
+template <class Failure>
+void raiseFailure(const QString& message)
+{
+    throw Failure(message);
+}
+
+// Raises the failure of an entry with its message followed by detail.
+[[noreturn]] inline void raiseEntry(const FailureEntry& entry, const QString& detail = {})
+{
+    entry.raise(QString::fromUtf8(entry.message) + detail);
+    std::terminate(); // not reached: every raise function throws
+}
