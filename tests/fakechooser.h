@@ -16,6 +16,10 @@ public:
         QString folder;   // the folder shown first, empty for the system's choice
         int filterIndex;
     };
+    struct Answer {
+        QString fileName;
+        int filterIndex; // from 1
+    };
 
     void confirm(const QString& fileName, int filterIndex = 1) { answers.append({fileName, filterIndex}); }
 
@@ -28,10 +32,6 @@ public:
         return Choice{answer.fileName, dialog.Filter.split(u'|').value(2 * (answer.filterIndex - 1))};
     }
 
-    struct Answer {
-        QString fileName;
-        int filterIndex;
-    };
     QList<Answer> answers;
     QList<Shown> shown;
 };
