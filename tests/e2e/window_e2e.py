@@ -50,6 +50,10 @@ class CheckFailed(Exception):
     pass
 
 
+class UnexpectedBox(Exception):
+    """A failure box where none belongs: no point in waiting on."""
+
+
 STARTED = time.monotonic()
 
 
@@ -306,6 +310,9 @@ class Session:
 
     def expect_picture(self, left, top, what, save_as):
         def probe():
+            box = self.failure_box()
+            if box:
+                raise UnexpectedBox(f"a failure box instead of the picture at panel ({left},{top}) {what}: {box}")
             shot = self.screenshot()
             bad = self.picture_mismatches(shot, left, top)
             if bad:
@@ -340,14 +347,24 @@ class Session:
         files = self.write_fixtures()
         step(f"starting {self.app_path} with a {self.picture_kind.upper()} picture")
         self.start_app()
-        window = poll("the main window", lambda: [w for w in self.windows_named(WINDOW_TITLE)
-                                                    if self.geometry(w)[2:] == CLIENT_SIZE])[0]
-        left, top, _, _ = self.geometry(window)
-        self.origin = (left, top)
-        step(f"window shown, its client area at {left},{top}")
-        black = (0, 0, 0)
-        poll("the black screen area", lambda: all(
-            self.screenshot().pixel(*self.panel_point(x, y)) == black for x, y in ((1, 1), (160, 120), (318, 238))))
+        # The program may still move its window once the window manager has framed it: wait
+        # until two looks in a row find it at the same place, showing the black screen area.
+        last = [None]
+
+        def window_settled():
+            windows = [w for w in self.windows_named(WINDOW_TITLE) if self.geometry(w)[2:] == CLIENT_SIZE]
+            if len(windows) != 1:
+                return None
+            geometry = self.geometry(windows[0])
+            settled, last[0] = geometry == last[0], geometry
+            if not settled:
+                return None
+            self.origin = geometry[:2]
+            shot = self.screenshot()
+            black = all(shot.pixel(*self.panel_point(x, y)) == (0, 0, 0) for x, y in ((1, 1), (160, 120), (318, 238)))
+            return windows[0] if black and self.geometry(windows[0]) == geometry else None
+        window = poll("the main window, settled, with its black screen area", window_settled)
+        step(f"window shown, its client area at {self.origin[0]},{self.origin[1]}")
         self.expect_edits("160", "120", "at start")
         self.dump_tree(os.path.join(self.out, "accessible-tree.txt"))
 
@@ -440,12 +457,15 @@ def main():
                                        "--out", os.path.abspath(args.out), "--picture", args.picture])
 
     os.makedirs(args.out, exist_ok=True)
+    for old in os.listdir(args.out):
+        if old.endswith((".png", ".log", ".txt")):
+            os.remove(os.path.join(args.out, old))
     session = Session(args.app, args.out, args.picture)
     try:
         session.start_x()
         session.start_accessibility_bus()
         session.road()
-    except CheckFailed as e:
+    except (CheckFailed, UnexpectedBox) as e:
         print(f"FAIL: {e}")
         try:
             session.screenshot().save(os.path.join(args.out, "failure.png"))
