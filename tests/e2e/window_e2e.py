@@ -75,7 +75,7 @@ def poll(what, probe, timeout=WAIT_S):
             last = probe()
             if last:
                 return last
-        except CheckFailed as e:
+        except (CheckFailed, RuntimeError) as e:  # RuntimeError: GLib.Error of an accessibility call
             last = e
         if time.monotonic() > deadline:
             raise CheckFailed(f"timed out after {timeout} s waiting for {what}; last: {last}")
@@ -118,9 +118,9 @@ class Session:
 
     # --- processes ---------------------------------------------------------------------------
     def start(self, args, **kw):
-        log = open(os.path.join(self.out, os.path.basename(args[0]) + ".log"), "wb")
-        proc = subprocess.Popen(args, env=kw.pop("env", self.env), stdout=log, stderr=subprocess.STDOUT,
-                                start_new_session=True, **kw)
+        with open(os.path.join(self.out, os.path.basename(args[0]) + ".log"), "wb") as log:
+            proc = subprocess.Popen(args, env=kw.pop("env", self.env), stdout=log, stderr=subprocess.STDOUT,
+                                    start_new_session=True, **kw)
         self.processes.append(proc)
         return proc
 
