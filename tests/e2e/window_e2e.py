@@ -8,7 +8,8 @@ picture against the left edge, steps y with the spin button, chooses a damaged f
 the window with Alt+F4. Positions are checked on screenshots; the edits' texts and the failure
 box are read through the accessibility bus (AT-SPI), as a screen reader reads them.
 Exits 0 on success, 1 on a failed check, 77 when no X server (or a needed tool) is available.
-Screenshots and the program's output are left in the --out folder.
+Screenshots and the program's output are left in the --out folder. The picture is an XYZ file;
+--picture bmp (or VISTREL_E2E_PICTURE=bmp) takes the same picture as a bitmap instead.
 """
 
 import argparse
