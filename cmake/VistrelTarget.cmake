@@ -1,5 +1,5 @@
 # Settings every target of the project shares: C++20, Qt's moc, the warning set and,
-# on request, the sanitizers.
+# on request, the sanitizers and the fuzzer's coverage counters.
 function(vistrel_target target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   set_target_properties(${target} PROPERTIES
@@ -14,5 +14,12 @@ function(vistrel_target target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+  # A fuzz target sees only the code that carries coverage counters: every library gets them,
+  # the fuzz target itself adds libFuzzer (fuzz/CMakeLists.txt).
+  get_target_property(type ${target} TYPE)
+  if(VISTREL_BUILD_FUZZ AND type STREQUAL "STATIC_LIBRARY")
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    target_link_options(${target} INTERFACE -fsanitize=fuzzer-no-link)
   endif()
 endfunction()

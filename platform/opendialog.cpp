@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 
@@ -30,8 +32,9 @@ public:
         dialog.setNameFilters(filters);
         if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
             dialog.selectNameFilter(filters[request.FilterIndex - 1]);
-        if (!request.FileName.isEmpty())
-            dialog.selectFile(request.FileName.left(TOpenDialog::MaxFileNameChars));
+        if (!request.initialFolder().isEmpty())
+            dialog.setDirectory(request.initialFolder());
+        showInFileNameBox(dialog, request.fileNameBox());
         const QPointer<QWidget> monitorOf = anchor;
         WindowPlacement::atFirstShow(&dialog, [monitorOf](QSize outer) {
             const QScreen* screen = monitorOf ? monitorOf->screen() : QGuiApplication::primaryScreen();
@@ -41,11 +44,33 @@ public:
         const bool confirmed = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
         if (!confirmed)
             return std::nullopt;
-        const qsizetype used = filters.indexOf(dialog.selectedNameFilter());
-        return Choice{QDir::toNativeSeparators(dialog.selectedFiles().first()),
-                      used >= 0 ? int(used) + 1 : request.FilterIndex};
+        // With the patterns hidden, Qt names the entry in use by its description alone.
+        return Choice{QDir::toNativeSeparators(dialog.selectedFiles().first()), dialog.selectedNameFilter()};
+    }
+
+private:
+    // selectFile() would put only the file's name into the box and the folder into the list;
+    // the box is to start with the whole text, path and all. Qt names its box "fileNameEdit".
+    static void showInFileNameBox(QFileDialog& dialog, const QString& text)
+    {
+        if (text.isEmpty())
+            return;
+        if (auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            box->setText(text);
+        else
+            dialog.selectFile(text);
     }
 };
+
+// Filter as (description, patterns) pairs.
+QList<std::pair<QString, QString>> filterEntries(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QList<std::pair<QString, QString>> entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        entries.append({parts[i], parts[i + 1]});
+    return entries;
+}
 
 } // namespace
 
@@ -60,20 +85,39 @@ bool TOpenDialog::execute()
     if (!choice)
         return false;
     FileName = choice->fileName;
-    FilterIndex = choice->filterIndex;
+    if (const int used = filterIndexNamed(choice->filterName); used > 0)
+        FilterIndex = used;
     return true;
 }
 
 QStringList TOpenDialog::nameFilters() const
 {
-    const QStringList parts = Filter.split(u'|');
     QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(u';', u' ');
-        filters.append(parts[i] + QStringLiteral(" (") + patterns + u')');
-    }
+    for (const auto& [description, patterns] : filterEntries(Filter))
+        filters.append(description + QStringLiteral(" (") + QString(patterns).replace(u';', u' ') + u')');
     return filters;
+}
+
+int TOpenDialog::filterIndexNamed(const QString& name) const
+{
+    const QList<std::pair<QString, QString>> entries = filterEntries(Filter);
+    const QStringList withPatterns = nameFilters();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (name == entries[i].first || name == withPatterns[i])
+            return int(i) + 1;
+    }
+    return 0;
+}
+
+QString TOpenDialog::fileNameBox() const
+{
+    return FileName.left(MaxFileNameChars);
+}
+
+QString TOpenDialog::initialFolder() const
+{
+    const QString box = QDir::fromNativeSeparators(fileNameBox());
+    return box.contains(u'/') ? QDir::toNativeSeparators(QFileInfo(box).path()) : QString();
 }
 
 QPoint TOpenDialog::origin(const QRect& monitor, QSize dialog)

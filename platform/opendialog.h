@@ -26,12 +26,13 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TOpenOptions)
 class FileChooser {
 public:
     struct Choice {
-        QString fileName;  // full path
-        int filterIndex;   // from 1
+        QString fileName;    // full path
+        QString filterName;  // the file-type entry in use, named as the dialog's list shows it
     };
     virtual ~FileChooser();
-    // Shows the dialog modally; nothing when the user cancels or the dialog cannot appear.
-    virtual std::optional<Choice> choose(const TOpenDialog& dialog) = 0;
+    // Shows the dialog modally as the request's fileNameBox(), initialFolder() and FilterIndex
+    // say; nothing when the user cancels or the dialog cannot appear.
+    virtual std::optional<Choice> choose(const TOpenDialog& request) = 0;
 };
 
 // The file-open dialog: Title, Filter ("description|patterns|description|patterns"),
@@ -46,7 +47,8 @@ public:
     QString FileName;
     TOpenOptions Options;
 
-    // Shows the dialog; true when the user confirmed one file.
+    // Shows the dialog; true when the user confirmed one file, which then sets FileName and
+    // FilterIndex. A cancel changes neither.
     bool execute();
 
     // nullptr restores Qt's file dialog. Not owned.
@@ -54,6 +56,13 @@ public:
 
     // Filter as Qt's name filters: each description followed by its patterns in parentheses.
     QStringList nameFilters() const;
+    // The entry (from 1) that a dialog names so, by its description alone or followed by its
+    // patterns; 0 when no entry has that name.
+    int filterIndexNamed(const QString& name) const;
+    // What the file-name box starts with: FileName, at most MaxFileNameChars of it.
+    QString fileNameBox() const;
+    // The folder of the file-name box when it holds a path; empty leaves the choice to the system.
+    QString initialFolder() const;
     // Where the dialog stands on a monitor: centred across, a third of the way down.
     static QPoint origin(const QRect& monitor, QSize dialog);
 

@@ -352,27 +352,35 @@ private slots:
     void dialogRemembersTheOtherButtonsChoice_data()
     {
         QTest::addColumn<bool>("pictureFirst");
-        QTest::newRow("picture, then background") << true;
-        QTest::newRow("background, then picture") << false;
+        QTest::addColumn<int>("entryBefore"); // FilterIndex when the first dialog opens
+        QTest::addColumn<int>("entry");       // the entry on which the first choice is confirmed
+        QTest::newRow("picture on entry 2, then background") << true << 1 << 2;
+        QTest::newRow("background on entry 2, then picture") << false << 1 << 2;
+        QTest::newRow("background back on entry 1, then picture") << false << 2 << 1;
     }
 
     void dialogRemembersTheOtherButtonsChoice()
     {
         QFETCH(bool, pictureFirst);
+        QFETCH(int, entryBefore);
+        QFETCH(int, entry);
         const QString file = pictureFirst ? "pic-100x50.bmp" : "bg-200x100.bmp";
-        choose(pictureFirst ? window->ChangePicBtn : window->ChangeBgBtn, file, 2);
+        window->OpenDialog.FilterIndex = entryBefore;
+        choose(pictureFirst ? window->ChangePicBtn : window->ChangeBgBtn, file, entry);
         (pictureFirst ? window->ChangeBgBtn : window->ChangePicBtn)->click();
 
         QCOMPARE(chooser.shown.size(), 2);
         const FakeChooser::Shown& first = chooser.shown.first();
         QCOMPARE(first.title, pictureFirst ? PictureTitle : BackgroundTitle);
         QCOMPARE(first.fileName, QString());
-        QCOMPARE(first.filterIndex, 1);
+        QCOMPARE(first.folder, QString());
+        QCOMPARE(first.filterIndex, entryBefore);
         const FakeChooser::Shown& second = chooser.shown.last();
         QCOMPARE(second.title, pictureFirst ? BackgroundTitle : PictureTitle);
         QCOMPARE(second.fileName, fixture(file));
         QVERIFY(QFileInfo(second.fileName).isAbsolute());
-        QCOMPARE(second.filterIndex, 2);
+        QCOMPARE(second.folder, QDir::toNativeSeparators(dir.path()));
+        QCOMPARE(second.filterIndex, entry);
     }
 
     void failedLoadLeavesEverything_data()
