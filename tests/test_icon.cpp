@@ -1,6 +1,7 @@
 #include "exceptions.h"
 #include "expectfailure.h"
 #include "icon.h"
+#include "imagelimits.h"
 #include "littleendian.h"
 #include "memorystream.h"
 
@@ -333,6 +334,16 @@ private slots:
         QTest::newRow("AND mask cut short") << patched32(valid, 6 + 8, quint32(valid.size() - 22 - 4)).chopped(4)
                                             << "EReadError" << readError;
         QTest::newRow("DIB header size 0") << patched32(valid, 22, 0) << "EInvalidGraphic" << invalid;
+        IconImage indexed = flat(8, 8, qRgb(1, 2, 3));
+        QTest::newRow("DIB of RLE8 codes") << patched32(icoFile({entryOf(indexed)}), 22 + 16, 1) << "EInvalidGraphic"
+                                           << invalid;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(4, 4, QImage::Format_ARGB32).save(&buffer, "png");
+        png[png.indexOf("IHDR") + 17] = char(png[png.indexOf("IHDR") + 17] ^ 1); // the header's CRC
+        QTest::newRow("PNG image the PNG reader refuses") << icoFile({{4, 4, 32, png}}) << "EInvalidGraphic"
+                                                          << invalid;
         const QByteArray huge = patched32(patched32(valid, 22 + 4, 100000), 22 + 8, 200000);
         QTest::newRow("DIB of 100000 x 100000") << huge << "EOutOfResources" << "Systemressourcen erschöpft.";
     }
@@ -344,7 +355,10 @@ private slots:
         QFETCH(QString, message);
         TIcon icon;
         TMemoryStream stream(file);
+        const qint64 allocatedBefore = ImageLimits::allocatedBytes();
         expectFailure([&] { icon.loadFromStream(stream); }, failure, message);
+        // Every bound is checked before the picture is allocated.
+        QCOMPARE(ImageLimits::allocatedBytes(), allocatedBefore);
     }
 
     void drawsAtOwnSizeAtTopLeft()
