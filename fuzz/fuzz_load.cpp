@@ -3,9 +3,9 @@
 // CRCs are made right before the load (high bit clear), so that changed chunk data reaches the
 // decoder instead of stopping at the CRC check; the rest is the file's content. The file goes
 // through the picture's load from file as a chosen file does (registry, file stream, the kind's
-// reader). The view's first drawing then decodes what a kind defers (a JPEG's pixels). Any
-// failure must be one of ours; a crash, a sanitizer report, a hang or a runaway allocation is a
-// fault.
+// reader). The view's first drawing then decodes what a kind defers (a JPEG's pixels) and plays
+// a metafile's records. Any failure must be one of ours; a crash, a sanitizer report, a hang or
+// a runaway allocation is a fault.
 
 #include "destinationrect.h"
 #include "exceptions.h"
