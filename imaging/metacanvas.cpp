@@ -598,7 +598,10 @@ void MetaCanvas::selectClipPath(int mode)
     const QPainterPath shape = path_;
     abortPath();
     const QPolygonF outline = logicalToDest().map(shape).toFillPolygon();
-    if (!withinLimits(outline.boundingRect()))
+    // A region costs a band per row it spans: a path reaching far beyond the destination is
+    // refused rather than turned into millions of bands.
+    const QRect reach = clipRect_.adjusted(-clipRect_.width(), -clipRect_.height(), clipRect_.width(), clipRect_.height());
+    if (!withinLimits(outline.boundingRect()) || !QRectF(reach).contains(outline.boundingRect()))
         return;
     combineClip(QRegion(outline.toPolygon(), dc().fillRule), mode);
 }

@@ -79,7 +79,8 @@ public:
     void fillPath();
     void strokePath();
     void strokeAndFillPath();
-    // mode: RGN_AND 1, RGN_OR 2, RGN_XOR 3, RGN_DIFF 4, RGN_COPY 5.
+    // mode: RGN_AND 1, RGN_OR 2, RGN_XOR 3, RGN_DIFF 4, RGN_COPY 5. A path reaching further
+    // than the destination's own size beyond it is not taken.
     void selectClipPath(int mode);
 
     void intersectClip(const QRectF& box);
