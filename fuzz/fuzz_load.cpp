@@ -41,8 +41,8 @@ constexpr int ScreenWidth = 320;
 constexpr int ScreenHeight = 240;
 
 struct Setup {
-    JpegFormatModule jpegFormats;
-    PngFormatModule pngFormats;
+    FormatModule jpegFormats = jpegFormatModule();
+    FormatModule pngFormats = pngFormatModule();
     QTemporaryDir dir;
 };
 
