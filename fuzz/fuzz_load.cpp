@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -40,7 +41,20 @@ constexpr int MaxDrawnSide = 4096;
 constexpr int ScreenWidth = 320;
 constexpr int ScreenHeight = 240;
 
+// Drawing text needs the font database, which needs a GUI application; it runs on the
+// offscreen platform.
+QGuiApplication& guiApplication()
+{
+    static int argc = 1;
+    static char name[] = "fuzz_load";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+    return app;
+}
+
 struct Setup {
+    QGuiApplication& app = guiApplication();
     FormatModule jpegFormats = jpegFormatModule();
     FormatModule pngFormats = pngFormatModule();
     QTemporaryDir dir;
