@@ -114,6 +114,13 @@ void drawAsBackground(TGraphic& graphic)
 
 } // namespace
 
+// fontconfig keeps what it reads about each font for the rest of the process; the leak checker
+// would take the first text drawn in each font for a leak.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
