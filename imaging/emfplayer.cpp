@@ -1,7 +1,6 @@
 #include "emfplayer.h"
 
 #include "emfreader.h"
-#include "exceptions.h"
 #include "metabitmap.h"
 #include "metacanvas.h"
 #include "metalimits.h"
@@ -203,16 +202,7 @@ bool usableTransform(const QTransform& t)
 
 void Player::select(quint32 index)
 {
-    const MetaObject object = index & StockObject ? stockObject(index & ~StockObject) : objects_.at(index);
-    MetaDc& dc = canvas_.dc();
-    if (const auto* pen = std::get_if<MetaPen>(&object))
-        dc.pen = *pen;
-    else if (const auto* brush = std::get_if<MetaBrush>(&object))
-        dc.brush = *brush;
-    else if (const auto* font = std::get_if<MetaFont>(&object))
-        dc.font = *font;
-    else if (const auto* palette = std::get_if<MetaPalette>(&object))
-        dc.palette = *palette;
+    canvas_.dc().select(index & StockObject ? stockObject(index & ~StockObject) : objects_.at(index));
 }
 
 void Player::poly(quint32 type, bool wide)
@@ -555,15 +545,7 @@ void play(const uchar* bytes, qint64 size, QPainter& painter, const QRectF& fram
 
     Player player(header, painter, deviceToDest, clipRect, perMm);
     EmfReader::Records records(bytes, header.bytes);
-    quint32 type = 0;
-    MetaRecord record(nullptr, 0);
-    while (!player.exhausted() && records.next(&type, &record)) {
-        try {
-            player.play(type, record);
-        } catch (const MetaRecord::Short&) {
-        } catch (const Exception&) {
-        }
-    }
+    playRecords<quint32>(records, player);
 }
 
 } // namespace EmfPlayer

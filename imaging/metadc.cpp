@@ -17,3 +17,15 @@ void MetaDcStack::restore(qint64 relative)
     current_ = std::move(saved_[size_t(index)]);
     saved_.resize(size_t(index));
 }
+
+void MetaDc::select(const MetaObject& object)
+{
+    if (const auto* p = std::get_if<MetaPen>(&object))
+        pen = *p;
+    else if (const auto* b = std::get_if<MetaBrush>(&object))
+        brush = *b;
+    else if (const auto* f = std::get_if<MetaFont>(&object))
+        font = *f;
+    else if (const auto* p = std::get_if<MetaPalette>(&object))
+        palette = *p;
+}

@@ -32,6 +32,10 @@ struct MetaDc {
     QPointF position; // logical units
     bool clipped = false;
     QRegion clip; // destination pixels; only when clipped
+
+    // Puts a pen, brush, font or palette in place of the selected one of its kind; anything
+    // else (an empty slot, a region) changes nothing.
+    void select(const MetaObject& object);
 };
 
 // The device context with its stack of saved states. A save beyond MetaLimits::MaxSavedContexts

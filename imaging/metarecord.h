@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exceptions.h"
+
 #include <QtEndian>
 #include <QtGlobal>
 
@@ -48,3 +50,20 @@ private:
     const uchar* bytes_;
     qint64 size_;
 };
+
+// Hands each record that records.next() yields to player.play() until the records run out or
+// player.exhausted(). A record whose fields run out of it (MetaRecord::Short) or whose content a
+// decoder refuses (any failure of ours) is skipped, and playing goes on with the next.
+template <class Key, class Records, class Player>
+void playRecords(Records& records, Player& player)
+{
+    Key key = 0;
+    MetaRecord record(nullptr, 0);
+    while (!player.exhausted() && records.next(&key, &record)) {
+        try {
+            player.play(key, record);
+        } catch (const MetaRecord::Short&) {
+        } catch (const Exception&) {
+        }
+    }
+}

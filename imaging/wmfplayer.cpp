@@ -1,6 +1,5 @@
 #include "wmfplayer.h"
 
-#include "exceptions.h"
 #include "metabitmap.h"
 #include "metacanvas.h"
 #include "metalimits.h"
@@ -122,16 +121,7 @@ QPolygonF Player::points(qint64 i, qint64 count) const
 
 void Player::select(qint64 index)
 {
-    MetaDc& dc = canvas_.dc();
-    const MetaObject& object = objects_.at(index);
-    if (const auto* pen = std::get_if<MetaPen>(&object))
-        dc.pen = *pen;
-    else if (const auto* brush = std::get_if<MetaBrush>(&object))
-        dc.brush = *brush;
-    else if (const auto* font = std::get_if<MetaFont>(&object))
-        dc.font = *font;
-    else if (const auto* palette = std::get_if<MetaPalette>(&object))
-        dc.palette = *palette;
+    canvas_.dc().select(objects_.at(index));
 }
 
 void Player::createPen()
@@ -367,15 +357,7 @@ void play(const uchar* bytes, qint64 size, QPainter& painter, const QRectF& fram
     const WmfReader::Header header = WmfReader::check(bytes, size);
     Player player(header, painter, frame, clipRect);
     WmfReader::Records records(bytes, size);
-    quint16 function = 0;
-    MetaRecord record(nullptr, 0);
-    while (!player.exhausted() && records.next(&function, &record)) {
-        try {
-            player.play(function, record);
-        } catch (const MetaRecord::Short&) {
-        } catch (const Exception&) {
-        }
-    }
+    playRecords<quint16>(records, player);
 }
 
 } // namespace WmfPlayer
