@@ -26,8 +26,8 @@ struct IconImage {
     QList<QRgb> palette;
     std::function<quint32(int x, int y)> value; // ARGB, palette index or pixel word
     std::function<bool(int x, int y)> masked = [](int, int) { return false; };
-    int headerBytes = 40;           // 12 (core), 40, or a longer version
-    QList<quint32> bitfields;       // red, green and blue masks of BI_BITFIELDS, or none
+    int headerBytes = 40;                     // 12 (core), 40, or a longer version
+    QList<quint32> bitfields;                 // red, green and blue masks of BI_BITFIELDS, or none
     std::function<QRgb(quint32)> colorOfWord; // the colour a pixel word shows, with bitfields
 };
 
@@ -164,7 +164,9 @@ QImage expectedImage(const IconImage& image, bool ownAlpha)
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const quint32 v = image.value(x, y);
-            const QRgb color = image.bitCount <= 8 ? image.palette[int(v)] : image.colorOfWord ? image.colorOfWord(v) : QRgb(v);
+            const QRgb color = image.bitCount <= 8 ? image.palette[int(v)]
+                               : image.colorOfWord  ? image.colorOfWord(v)
+                                                    : QRgb(v);
             const int alpha = ownAlpha ? qAlpha(color) : image.masked(x, y) ? 0 : 255;
             out.setPixel(x, y, (color & RGB_MASK) | QRgb(alpha) << 24);
         }
@@ -258,7 +260,9 @@ private slots:
         IconImage fields32 = noAlpha;
         fields32.headerBytes = 108;
         fields32.bitfields = {0x000000FF, 0x0000FF00, 0x00FF0000};
-        fields32.colorOfWord = [](quint32 v) { return qRgb(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); };
+        fields32.colorOfWord = [](quint32 v) {
+            return qRgb(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+        };
         QTest::newRow("32 bit bitfields, red and blue swapped, v4 header")
             << icoFile({entryOf(fields32)}) << expectedImage(fields32, false);
 
