@@ -6,6 +6,8 @@
 #include "imagingtext.h"
 #include "metalimits.h"
 
+#include <algorithm>
+
 namespace MetaBitmap {
 
 QImage decode(const MetaRecord& record, qint64 headerOffset, qint64 bitsOffset)
@@ -18,7 +20,10 @@ QImage decode(const MetaRecord& record, qint64 headerOffset, qint64 bitsOffset)
         const DibHeader::Header header = DibHeader::read(dib, available, ImagingText::InvalidMetafile);
         if (header.width * header.height > MetaLimits::MaxBitmapPixels)
             return {};
-        return DibDecoder::decode(dib, available, bitsOffset - headerOffset, ImagingText::InvalidMetafile).image;
+        const QList<QRgb> palette = DibHeader::readPalette(dib, available, header);
+        const qint64 start = std::min(std::max(bitsOffset - headerOffset, header.tablesBytes()), available);
+        return DibDecoder::decodePixels(header, palette, dib + start, available - start, header.height,
+                                        DibDecoder::Alpha::Ignored);
     } catch (const Exception&) {
         return {};
     }
