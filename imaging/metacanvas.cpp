@@ -461,7 +461,8 @@ void MetaCanvas::patBlt(const QRectF& box, quint32 rop)
 
 void MetaCanvas::text(QPointF reference, const QString& text, int options, const QRectF& box, const QList<double>& dx)
 {
-    if (inPath() || text.isEmpty())
+    // Glyph indices name glyphs of the writer's font, not characters.
+    if (inPath() || text.isEmpty() || text.size() > MetaLimits::MaxTextChars || (options & TextGlyphIndices))
         return;
     MetaDc& dc = this->dc();
     const bool updateCp = dc.textAlign & MetaDc::UpdateCp;
@@ -489,7 +490,7 @@ void MetaCanvas::text(QPointF reference, const QString& text, int options, const
         width = metrics.horizontalAdvance(text);
     }
     // A text whose box alone would cover the budget is out of any picture.
-    budget_ -= qint64(std::min(width * heightPx, 1e15));
+    budget_ -= qint64(std::min(std::abs(width) * heightPx, 1e15));
     if (exhausted())
         return;
 

@@ -29,7 +29,7 @@ class MetaCanvas {
 public:
     enum ArcKind { Open, Chord, Pie, OpenTo };
     // ExtTextOut options.
-    enum TextOption { TextOpaque = 2, TextClipped = 4 };
+    enum TextOption { TextOpaque = 2, TextClipped = 4, TextGlyphIndices = 0x10 };
 
     // painter's state is saved here and restored by the destructor. deviceToDest maps the
     // reference device's pixels onto the destination's.
@@ -67,6 +67,8 @@ public:
     void setPixel(QPointF p, const QColor& color);
     // rop: PATCOPY fills with the brush, BLACKNESS and WHITENESS with black and white.
     void patBlt(const QRectF& box, quint32 rop);
+    // ExtTextOut: text at reference as the text alignment places it, dx (logical units) the
+    // advance of each character where given; text of glyph indices is skipped.
     void text(QPointF reference, const QString& text, int options, const QRectF& box, const QList<double>& dx);
     // source in the image's pixels; rop decides which pixels are drawn (SRCAND leaves out
     // white, SRCPAINT black, every other the none).

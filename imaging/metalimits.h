@@ -9,6 +9,8 @@ namespace MetaLimits {
 // Points of one record, and of one path between its begin and end: four times what the most
 // detailed drawings of the time recorded, 16 MiB of points at most.
 inline constexpr qint64 MaxPoints = qint64(1) << 20;
+// Characters of one text record: a page of text, many times what a line holds.
+inline constexpr qint64 MaxTextChars = 1 << 16;
 // Saved device contexts on the stack; a save beyond it is dropped.
 inline constexpr int MaxSavedContexts = 1024;
 // Pixels of one bitmap in a record (64 MiB decoded).
