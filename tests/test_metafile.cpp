@@ -276,6 +276,7 @@ private slots:
         QTest::newRow("EMF 25.4 x 12.7 mm") << emfFile() << true << QSize(96, 48);
         QTest::newRow("EMF frame rounded to nearest") << emfFile(1000, 500) << true << QSize(38, 19);
         QTest::newRow("EMF of 104 bytes") << emfFile(2540, 1270, 16, false) << true << QSize(96, 48);
+        QTest::newRow("EMF with an empty frame takes its bounds, edges included") << emfFile(0, 0) << true << QSize(96, 48);
         QTest::newRow("WMF 1440 units per inch") << wmfFile() << false << QSize(96, 48);
         QTest::newRow("WMF 576 units per inch, rounded") << wmfFile(1000, 300, 576) << false << QSize(167, 50);
     }
