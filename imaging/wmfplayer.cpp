@@ -92,6 +92,9 @@ private:
 
     void updateMapping() { canvas_.setLogicalToDevice(canvas_.dc().mapping.windowOnto(frame_)); }
     void select(qint64 index);
+    // Runs a creation; one whose fields run out of its record still takes its slot, so that
+    // the indices of the objects after it stay where the writer counted them.
+    void create(void (Player::*creation)());
     void createPen();
     void createBrush();
     void createFont();
@@ -122,6 +125,15 @@ QPolygonF Player::points(qint64 i, qint64 count) const
 void Player::select(qint64 index)
 {
     canvas_.dc().select(objects_.at(index));
+}
+
+void Player::create(void (Player::*creation)())
+{
+    try {
+        (this->*creation)();
+    } catch (const MetaRecord::Short&) {
+        objects_.putInFirstFree(MetaPlaceholder{});
+    }
 }
 
 void Player::createPen()
@@ -287,11 +299,11 @@ void Player::play(quint16 function, const MetaRecord& record)
         updateMapping();
         break;
     }
-    case CreatePenIndirect: createPen(); break;
-    case CreateBrushIndirect: createBrush(); break;
-    case CreateFontIndirect: createFont(); break;
-    case CreatePalette: createPalette(); break;
-    case DibCreatePatternBrush: createPatternBrush(); break;
+    case CreatePenIndirect: create(&Player::createPen); break;
+    case CreateBrushIndirect: create(&Player::createBrush); break;
+    case CreateFontIndirect: create(&Player::createFont); break;
+    case CreatePalette: create(&Player::createPalette); break;
+    case DibCreatePatternBrush: create(&Player::createPatternBrush); break;
     case CreatePatternBrush:
     case CreateRegion: objects_.putInFirstFree(MetaPlaceholder{}); break;
     case SelectObject: select(uw(0)); break;
