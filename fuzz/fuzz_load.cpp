@@ -3,9 +3,9 @@
 // CRCs are made right before the load (high bit clear), so that changed chunk data reaches the
 // decoder instead of stopping at the CRC check; the rest is the file's content. The file goes
 // through the picture's load from file as a chosen file does (registry, file stream, the kind's
-// reader). The view's first drawing then decodes what a kind defers (a JPEG's pixels). Any
-// failure must be one of ours; a crash, a sanitizer report, a hang or a runaway allocation is a
-// fault.
+// reader). The view's first drawing then decodes what a kind defers (a JPEG's pixels) and plays
+// a metafile's records. Any failure must be one of ours; a crash, a sanitizer report, a hang or
+// a runaway allocation is a fault.
 
 #include "destinationrect.h"
 #include "exceptions.h"
@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -40,7 +41,20 @@ constexpr int MaxDrawnSide = 4096;
 constexpr int ScreenWidth = 320;
 constexpr int ScreenHeight = 240;
 
+// Drawing text needs the font database, which needs a GUI application; it runs on the
+// offscreen platform.
+QGuiApplication& guiApplication()
+{
+    static int argc = 1;
+    static char name[] = "fuzz_load";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+    return app;
+}
+
 struct Setup {
+    QGuiApplication& app = guiApplication();
     FormatModule jpegFormats = jpegFormatModule();
     FormatModule pngFormats = pngFormatModule();
     QTemporaryDir dir;
@@ -99,6 +113,13 @@ void drawAsBackground(TGraphic& graphic)
 }
 
 } // namespace
+
+// fontconfig keeps what it reads about each font for the rest of the process; the leak checker
+// would take the first text drawn in each font for a leak.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
