@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to every image kind's reader (and decodes a JPEG's pixels, as its first
-// drawing would). The first byte picks the kind. Any failure must be one of ours; a crash, a
-// sanitizer report, a hang or a runaway allocation is a fault.
+// drawing would). The first byte picks the kind; fuzz/make-seeds.py writes seeds so prefixed.
+// Any failure must be one of ours; a crash, a sanitizer report, a hang or a runaway allocation
+// is a fault.
 
 #include "bitmap.h"
 #include "exceptions.h"
@@ -9,6 +10,7 @@
 #include "memorystream.h"
 #include "metafile.h"
 #include "pngobject.h"
+#include "xyzimage.h"
 
 #include <QImage>
 
@@ -20,12 +22,13 @@ namespace {
 
 std::unique_ptr<TGraphic> makeKind(std::uint8_t selector)
 {
-    switch (selector % 5) {
+    switch (selector % 6) {
     case 0: return std::make_unique<TBitmap>();
     case 1: return std::make_unique<TIcon>();
     case 2: return std::make_unique<TJPEGImage>();
     case 3: return std::make_unique<TPNGObject>();
-    default: return std::make_unique<TMetafile>();
+    case 4: return std::make_unique<TMetafile>();
+    default: return std::make_unique<TXYZImage>();
     }
 }
 

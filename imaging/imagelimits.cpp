@@ -5,12 +5,14 @@
 #include "stream.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace ImageLimits {
 
 namespace {
 
-qint64 allocatedSoFar = 0;
+// Counted from any thread: images of separate files may be read in parallel.
+std::atomic<qint64> allocatedSoFar = 0;
 
 } // namespace
 

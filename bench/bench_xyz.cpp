@@ -1,0 +1,215 @@
+// Reading and writing a 4096 x 4096 XYZ file at zlib levels 0 and 9 through TXYZImage, each
+// against a floor measured in the same run:
+//  - reading: one-shot uncompress() of the body plus the expansion of indices through the palette;
+//  - writing: colour-to-index look-up in a full table plus one-shot compress2().
+// Both sides make the decoded image (reading) or the file bytes (writing) from memory. Aims:
+// reading at most 1.25 x its floor, writing at most 1.5 x. Also prints the reader's peak memory
+// beyond the decoded image (aim: at most 1 MiB), from the process's peak resident size.
+
+#include "memorystream.h"
+#include "xyzimage.h"
+
+#include "ratioreporter.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <QFile>
+
+#include <array>
+#include <cstring>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int SidePx = 4096;
+constexpr qsizetype PixelCount = qsizetype(SidePx) * SidePx;
+constexpr qsizetype BodyBytes = 768 + PixelCount;
+
+QList<QRgb> makePalette()
+{
+    QList<QRgb> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.append(qRgb(i, (i * 37 + 11) & 255, 255 - i));
+    return palette;
+}
+
+// Runs of one index along gradients, with a little noise: compresses like a drawn picture.
+QByteArray makeBody(const QList<QRgb>& palette)
+{
+    QByteArray body(BodyBytes, '\0');
+    for (int i = 0; i < 256; ++i) {
+        body[3 * i] = char(qRed(palette[i]));
+        body[3 * i + 1] = char(qGreen(palette[i]));
+        body[3 * i + 2] = char(qBlue(palette[i]));
+    }
+    quint32 state = 99;
+    for (qsizetype p = 0; p < PixelCount; ++p) {
+        state = state * 1664525u + 1013904223u;
+        const qsizetype x = p % SidePx, y = p / SidePx;
+        body[768 + p] = char(((x / 24 + y / 40) + ((state >> 28) == 0 ? (state >> 20) & 7 : 0)) & 255);
+    }
+    return body;
+}
+
+QByteArray compressed(const QByteArray& body, int level)
+{
+    uLongf size = compressBound(uLong(body.size()));
+    QByteArray out(qsizetype(size), '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(body.constData()),
+              uLong(body.size()), level);
+    out.resize(qsizetype(size));
+    return out;
+}
+
+QByteArray xyzFile(const QByteArray& body, int level)
+{
+    QByteArray header("XYZ1", 4);
+    const char sides[4] = {char(SidePx & 255), char(SidePx >> 8), char(SidePx & 255), char(SidePx >> 8)};
+    return header.append(sides, 4) + compressed(body, level);
+}
+
+void readOurs(benchmark::State& state, const QByteArray& file)
+{
+    for (auto _ : state) {
+        TMemoryStream stream(file);
+        TXYZImage image;
+        image.loadFromStream(stream);
+        benchmark::DoNotOptimize(image.image().constBits());
+    }
+}
+
+void readFloor(benchmark::State& state, const QByteArray& file)
+{
+    std::vector<unsigned char> body(static_cast<size_t>(BodyBytes));
+    for (auto _ : state) {
+        QImage image(SidePx, SidePx, QImage::Format_RGB32);
+        uLongf size = uLongf(body.size());
+        if (uncompress(body.data(), &size, reinterpret_cast<const Bytef*>(file.constData() + 8), uLong(file.size() - 8)) != Z_OK) {
+            state.SkipWithError("uncompress failed");
+            break;
+        }
+        std::array<QRgb, 256> colors;
+        for (int i = 0; i < 256; ++i)
+            colors[size_t(i)] = qRgb(body[size_t(3 * i)], body[size_t(3 * i + 1)], body[size_t(3 * i + 2)]);
+        QRgb* out = reinterpret_cast<QRgb*>(image.bits());
+        const unsigned char* indices = body.data() + 768;
+        for (qsizetype p = 0; p < PixelCount; ++p)
+            out[p] = colors[indices[p]];
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void writeOurs(benchmark::State& state, const TXYZImage* image)
+{
+    for (auto _ : state) {
+        TMemoryStream stream;
+        image->saveToStream(stream);
+        benchmark::DoNotOptimize(stream.bytes().constData());
+    }
+}
+
+void writeFloor(benchmark::State& state, const TXYZImage* image, int level)
+{
+    // The full colour-to-index table, made once.
+    std::vector<unsigned char> table(size_t(1) << 24);
+    for (int i = 255; i >= 0; --i)
+        table[image->palette()[i] & RGB_MASK] = (unsigned char)(i);
+    std::vector<unsigned char> body(static_cast<size_t>(BodyBytes));
+    std::vector<unsigned char> out(compressBound(uLong(BodyBytes)) + 8);
+    for (auto _ : state) {
+        for (int i = 0; i < 256; ++i) {
+            body[size_t(3 * i)] = (unsigned char)qRed(image->palette()[i]);
+            body[size_t(3 * i + 1)] = (unsigned char)qGreen(image->palette()[i]);
+            body[size_t(3 * i + 2)] = (unsigned char)qBlue(image->palette()[i]);
+        }
+        const QRgb* pixels = reinterpret_cast<const QRgb*>(image->image().constBits());
+        for (qsizetype p = 0; p < PixelCount; ++p)
+            body[size_t(768 + p)] = table[pixels[p] & RGB_MASK];
+        uLongf size = uLongf(out.size() - 8);
+        if (compress2(out.data() + 8, &size, body.data(), uLong(body.size()), level) != Z_OK) {
+            state.SkipWithError("compress2 failed");
+            break;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+// The process's resident size (VmRSS) or its peak (VmHWM), in KiB.
+qint64 residentKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Loads file once with the peak resident size reset just before, and prints the peak beyond
+// the size before the load and the decoded image.
+void printReadPeak(const QByteArray& file, const char* label)
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    const qint64 before = residentKiB("VmRSS:");
+    if (before < 0 || !clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) {
+        std::printf("%s: peak memory not measurable here\n", label);
+        return;
+    }
+    clear.close();
+    TMemoryStream stream(file);
+    TXYZImage image;
+    image.loadFromStream(stream);
+    const qint64 peak = residentKiB("VmHWM:");
+    const qint64 imageKiB = image.image().sizeInBytes() / 1024;
+    std::printf("%s: peak beyond the decoded image %lld KiB (decoded image %lld KiB)\n", label,
+                (long long)(peak - before - imageKiB), (long long)imageKiB);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const QList<QRgb> palette = makePalette();
+    const QByteArray body = makeBody(palette);
+    std::vector<std::unique_ptr<TXYZImage>> images;
+    std::vector<QByteArray> files;
+    for (int level : {0, 9}) {
+        files.push_back(xyzFile(body, level));
+        TMemoryStream stream(files.back());
+        images.push_back(std::make_unique<TXYZImage>());
+        images.back()->loadFromStream(stream);
+        images.back()->CompressionLevel = level == 0 ? TCompressionLevel::None : TCompressionLevel::Max;
+        printReadPeak(files.back(), (std::string("read, level ") + std::to_string(level)).c_str());
+    }
+    const auto reg = [](const std::string& name, auto&& function, auto... args) {
+        benchmark::RegisterBenchmark(name.c_str(), function, args...)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string level = i == 0 ? "0" : "9";
+        reg("read TXYZImage/" + level, readOurs, files[i]);
+        reg("read floor/" + level, readFloor, files[i]);
+        reg("write TXYZImage/" + level, writeOurs, images[i].get());
+        reg("write floor/" + level, writeFloor, images[i].get(), i == 0 ? 0 : 9);
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* level : {"0", "9"}) {
+        reporter.printRatio(std::string("read 4096 x 4096, level ") + level, std::string("read TXYZImage/") + level,
+                            std::string("read floor/") + level);
+        reporter.printRatio(std::string("write 4096 x 4096, level ") + level, std::string("write TXYZImage/") + level,
+                            std::string("write floor/") + level);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
