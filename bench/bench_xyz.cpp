@@ -2,7 +2,8 @@
 // against a floor measured in the same run:
 //  - reading: one-shot uncompress() of the body plus the expansion of indices through the palette;
 //  - writing: colour-to-index look-up in a full table plus one-shot compress2().
-// Both sides make the decoded image (reading) or the file bytes (writing) from memory. Aims:
+// Both sides make the decoded image (reading, a new image each time) or the file bytes (writing,
+// into a buffer made once) from memory. Aims:
 // reading at most 1.25 x its floor, writing at most 1.5 x. Also prints the reader's peak memory
 // beyond the decoded image (aim: at most 1 MiB), from the process's peak resident size.
 
@@ -16,6 +17,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <cstdio>
@@ -103,12 +105,40 @@ void readFloor(benchmark::State& state, const QByteArray& file)
     }
 }
 
+// A destination of fixed capacity, made once, as the floor's output buffer is: the growth of a
+// memory stream is not the writer's cost.
+class BufferStream : public TStream {
+public:
+    explicit BufferStream(size_t capacity) : bytes_(capacity) {}
+    void rewind() { position_ = 0; }
+    const unsigned char* data() const { return bytes_.data(); }
+
+    qint64 read(void*, qint64) override { return 0; }
+    qint64 write(const void* buffer, qint64 count) override
+    {
+        const qint64 n = std::min<qint64>(count, qint64(bytes_.size()) - position_);
+        std::memcpy(bytes_.data() + position_, buffer, size_t(n));
+        position_ += n;
+        return n;
+    }
+    qint64 seek(qint64 offset, Origin origin) override
+    {
+        position_ = (origin == Origin::Begin ? 0 : origin == Origin::Current ? position_ : qint64(bytes_.size())) + offset;
+        return position_;
+    }
+
+private:
+    std::vector<unsigned char> bytes_;
+    qint64 position_ = 0;
+};
+
 void writeOurs(benchmark::State& state, const TXYZImage* image)
 {
+    BufferStream stream(compressBound(uLong(BodyBytes)) + 8);
     for (auto _ : state) {
-        TMemoryStream stream;
+        stream.rewind();
         image->saveToStream(stream);
-        benchmark::DoNotOptimize(stream.bytes().constData());
+        benchmark::DoNotOptimize(stream.data());
     }
 }
 
