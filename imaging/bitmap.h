@@ -19,7 +19,7 @@ public:
 
     int width() const override;
     int height() const override;
-    // New pixels are black. Raises EOutOfResources beyond ImageLimits::MaxPixels.
+    // New pixels are black. Raises EOutOfResources beyond the bounds of ImageLimits.
     void setSize(int width, int height);
 
     // Single pixels as RGB values (alpha ignored); outside the image 0 is read and nothing set.

@@ -57,7 +57,8 @@ void convertRow(const DibHeader::Header& header, const Colors& colors, const Cha
         indexedRow(src, out, width, colors, [](const uchar* s, qint64 x) { return (s[x >> 3] >> (7 - (x & 7))) & 1; });
         break;
     case 4:
-        indexedRow(src, out, width, colors, [](const uchar* s, qint64 x) { return (s[x >> 1] >> (x & 1 ? 0 : 4)) & 0xF; });
+        indexedRow(src, out, width, colors,
+                   [](const uchar* s, qint64 x) { return (s[x >> 1] >> (x & 1 ? 0 : 4)) & 0xF; });
         break;
     case 8:
         indexedRow(src, out, width, colors, [](const uchar* s, qint64 x) { return s[x]; });

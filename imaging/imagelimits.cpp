@@ -4,7 +4,6 @@
 #include "platformtext.h"
 #include "stream.h"
 
-#include <algorithm>
 #include <atomic>
 
 namespace ImageLimits {
@@ -18,9 +17,8 @@ std::atomic<qint64> allocatedSoFar = 0;
 
 void checkPixels(qint64 width, qint64 height)
 {
-    const qint64 columns = std::max<qint64>(width, 1);
-    const qint64 rows = std::max<qint64>(height, 1);
-    if (width < 0 || height < 0 || rows > MaxPixels / columns)
+    const auto sideFits = [](qint64 side) { return side >= 0 && side <= MaxSidePx; };
+    if (!sideFits(width) || !sideFits(height) || (width > 0 && height > MaxPixels / width))
         throw EOutOfResources(PlatformText::OutOfResources);
 }
 

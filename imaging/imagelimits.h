@@ -9,21 +9,23 @@ class TStream;
 // The bounds that keep any header, however absurd, from making the program allocate without
 // limit. A decoded image is held at 32 bits per pixel, and an image view may keep one scaled
 // copy of it, so 2^27 pixels (512 MiB decoded, e.g. 16384 x 8192) keeps the worst case near
-// 1 GiB while leaving room for every camera and scanner image in use. Formats that are read
-// whole into memory are bounded by the same byte count.
+// 1 GiB while leaving room for every camera and scanner image in use. Each side on its own is
+// bounded too, also when the other is 0: by 2^24 - 1, the largest size a widget takes, so that
+// a view can always take its image's size (an image of 32 bits per pixel could be at most 2^26
+// wide). Formats that are read whole into memory are bounded by the same byte count.
 namespace ImageLimits {
 
 inline constexpr qint64 MaxPixels = qint64(1) << 27;
+inline constexpr qint64 MaxSidePx = (qint64(1) << 24) - 1;
 inline constexpr qint64 MaxFileBytes = qint64(1) << 29;
 
-// Raises EOutOfResources "Systemressourcen erschöpft." when either side is negative or
-// width x height pixels (in 64-bit arithmetic) exceed MaxPixels. A side of 0 counts as 1, so
-// that neither side alone passes the bound: an empty image may still give a view its other side.
+// Raises EOutOfResources "Systemressourcen erschöpft." when either side is negative or beyond
+// MaxSidePx, or width x height pixels (in 64-bit arithmetic) exceed MaxPixels.
 void checkPixels(qint64 width, qint64 height);
 
-// A new image of width x height pixels in format, contents undefined: checks the size with
-// checkPixels and raises EOutOfResources when the memory cannot be had. Every decoder
-// allocates its pixels here, after it has checked what it can of its input.
+// A new image of width x height pixels (both above 0) in format, contents undefined: checks
+// the size with checkPixels and raises EOutOfResources when the memory cannot be had. Every
+// decoder allocates its pixels here, after it has checked what it can of its input.
 QImage allocate(qint64 width, qint64 height, QImage::Format format);
 
 // The bytes of every image allocate() has made in this process, so that a test can tell

@@ -23,7 +23,8 @@ public:
     const QByteArray& data() const { return data_; }
 
     // Anything but a well-formed EMF or placeable WMF raises EInvalidGraphic
-    // "Metadatei ist ungültig"; a frame beyond ImageLimits::MaxPixels raises EOutOfResources.
+    // "Metadatei ist ungültig"; a frame of which either side or the area lies beyond the bounds
+    // of ImageLimits raises EOutOfResources.
     void loadFromStream(TStream& stream) override;
     void saveToStream(TStream& stream) const override;
     void draw(QPainter& painter, const QRect& rect) override;

@@ -37,11 +37,11 @@ public:
 };
 
 // The failure for image data that cannot make the image. Data that ends, whole or cut short,
-// before the image is complete lacks image parts (the chunk check has made sure that no IDAT
-// follows). Otherwise zlib names the fault of the compressed data, when there is one within
-// the image (a stream cut after the last row still lacks its end); if the stream is sound and
-// long enough, what libpng refused is the rows themselves (a filter type beyond 4), reported as
-// corrupt data.
+// before the image is complete lacks image parts: the IDATs are contiguous, so what follows
+// them is another chunk. Otherwise zlib names the fault of the compressed data, when there is
+// one within the image (a stream cut after the last row still lacks its end); if the stream is
+// sound and long enough, what libpng refused is the rows themselves (a filter type beyond 4),
+// reported as corrupt data.
 [[noreturn]] void raiseImageDataFailure(const Layout& layout, TStream& stream, qint64 fileStart)
 {
     const std::uint64_t expectedBytes = PngChunks::inflatedBytes(layout);

@@ -1,6 +1,7 @@
 #include "bitmap.h"
 #include "exceptions.h"
 #include "expectfailure.h"
+#include "imagelimits.h"
 #include "littleendian.h"
 #include "memorystream.h"
 
@@ -208,12 +209,12 @@ const QByteArray Rle4Codes("\x05\x12\x00\x00"
                            12);
 const QList<QList<quint32>> Rle4Indices{{3, 4, 5, 6, 7}, {1, 2, 1, 2, 1}};
 
-BmpFields rleFields(int bitCount, const QByteArray& codes, int height)
+BmpFields rleFields(int bitCount, const QByteArray& codes, int height, int width = W)
 {
     BmpFields s;
     s.bitCount = bitCount;
     s.compression = bitCount == 8 ? 1 : 2;
-    s.width = W;
+    s.width = width;
     s.height = height;
     s.palette = makePalette(10);
     s.pixels = codes;
@@ -396,6 +397,17 @@ private slots:
                                                << readError;
         QTest::newRow("RLE4 absolute run cut") << bmpFile(rleFields(4, Rle4Codes.left(7), 2)) << "EReadError"
                                                << readError;
+        // Files of a few bytes whose headers promise pictures of up to 512 MiB.
+        QTest::newRow("RLE8 of 16384 x 8192 ending in its first row")
+            << bmpFile(rleFields(8, Rle8Codes.left(12), 8192, 16384)) << "EReadError" << readError;
+        QTest::newRow("RLE8 of 16777215 x 8 ending in its first row")
+            << bmpFile(rleFields(8, Rle8Codes.left(12), 8, 16777215)) << "EReadError" << readError;
+        QTest::newRow("24 bit of 16384 x 8192 with one row of pixels")
+            << changed(validRgb24(), [](BmpFields& s) {
+                   s.width = 16384;
+                   s.height = 8192;
+                   s.pixels = QByteArray(16384 * 3, '\x40');
+               }) << "EReadError" << readError;
 
         const auto invalidRow = [&](const char* name, const QByteArray& file) {
             QTest::newRow(name) << file << "EInvalidGraphic" << invalid;
@@ -416,6 +428,8 @@ private slots:
             s.width = 100000;
             s.height = 100000;
         }) << "EOutOfResources" << outOfResources;
+        QTest::newRow("RLE8 of 16777216 x 1, wider than any view")
+            << bmpFile(rleFields(8, Rle8Codes, 1, 16777216)) << "EOutOfResources" << outOfResources;
         QTest::newRow("top-down height -2^31") << changed(validRgb24(), [](BmpFields& s) {
             s.width = 1;
             s.height = std::numeric_limits<qint32>::min();
@@ -429,7 +443,10 @@ private slots:
         QFETCH(QString, message);
         TBitmap bitmap;
         TMemoryStream stream(file);
+        const qint64 allocatedBefore = ImageLimits::allocatedBytes();
         expectFailure([&] { bitmap.loadFromStream(stream); }, failure, message);
+        // Every bound is checked before the picture is allocated.
+        QCOMPARE(ImageLimits::allocatedBytes(), allocatedBefore);
     }
 
     void transparentColorIsBottomLeftOrWhite()

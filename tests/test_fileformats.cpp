@@ -104,9 +104,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("missing.bmp");
+        const QString head = "Datei " + QDir::toNativeSeparators(path) + " kann nicht geöffnet werden. ";
         TPicture picture;
-        expectFailure([&] { picture.loadFromFile(path, TFileFormatsList()); }, "EFOpenError",
-                      startsWithAndGoesOn("Datei " + QDir::toNativeSeparators(path) + " kann nicht geöffnet werden. "));
+        expectFailure([&] { picture.loadFromFile(path, TFileFormatsList()); }, "EFOpenError", startsWithAndGoesOn(head));
         QVERIFY(!picture.graphic());
     }
 };

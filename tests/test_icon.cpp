@@ -1,6 +1,7 @@
 #include "exceptions.h"
 #include "expectfailure.h"
 #include "icon.h"
+#include "imagelimits.h"
 #include "littleendian.h"
 #include "memorystream.h"
 
@@ -25,8 +26,8 @@ struct IconImage {
     QList<QRgb> palette;
     std::function<quint32(int x, int y)> value; // ARGB, palette index or pixel word
     std::function<bool(int x, int y)> masked = [](int, int) { return false; };
-    int headerBytes = 40;           // 12 (core), 40, or a longer version
-    QList<quint32> bitfields;       // red, green and blue masks of BI_BITFIELDS, or none
+    int headerBytes = 40;                     // 12 (core), 40, or a longer version
+    QList<quint32> bitfields;                 // red, green and blue masks of BI_BITFIELDS, or none
     std::function<QRgb(quint32)> colorOfWord; // the colour a pixel word shows, with bitfields
 };
 
@@ -163,7 +164,9 @@ QImage expectedImage(const IconImage& image, bool ownAlpha)
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const quint32 v = image.value(x, y);
-            const QRgb color = image.bitCount <= 8 ? image.palette[int(v)] : image.colorOfWord ? image.colorOfWord(v) : QRgb(v);
+            const QRgb color = image.bitCount <= 8 ? image.palette[int(v)]
+                               : image.colorOfWord  ? image.colorOfWord(v)
+                                                    : QRgb(v);
             const int alpha = ownAlpha ? qAlpha(color) : image.masked(x, y) ? 0 : 255;
             out.setPixel(x, y, (color & RGB_MASK) | QRgb(alpha) << 24);
         }
@@ -257,7 +260,9 @@ private slots:
         IconImage fields32 = noAlpha;
         fields32.headerBytes = 108;
         fields32.bitfields = {0x000000FF, 0x0000FF00, 0x00FF0000};
-        fields32.colorOfWord = [](quint32 v) { return qRgb(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); };
+        fields32.colorOfWord = [](quint32 v) {
+            return qRgb(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+        };
         QTest::newRow("32 bit bitfields, red and blue swapped, v4 header")
             << icoFile({entryOf(fields32)}) << expectedImage(fields32, false);
 
@@ -333,6 +338,16 @@ private slots:
         QTest::newRow("AND mask cut short") << patched32(valid, 6 + 8, quint32(valid.size() - 22 - 4)).chopped(4)
                                             << "EReadError" << readError;
         QTest::newRow("DIB header size 0") << patched32(valid, 22, 0) << "EInvalidGraphic" << invalid;
+        IconImage indexed = flat(8, 8, qRgb(1, 2, 3));
+        QTest::newRow("DIB of RLE8 codes") << patched32(icoFile({entryOf(indexed)}), 22 + 16, 1) << "EInvalidGraphic"
+                                           << invalid;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(4, 4, QImage::Format_ARGB32).save(&buffer, "png");
+        png[png.indexOf("IHDR") + 17] = char(png[png.indexOf("IHDR") + 17] ^ 1); // the header's CRC
+        QTest::newRow("PNG image the PNG reader refuses") << icoFile({{4, 4, 32, png}}) << "EInvalidGraphic"
+                                                          << invalid;
         const QByteArray huge = patched32(patched32(valid, 22 + 4, 100000), 22 + 8, 200000);
         QTest::newRow("DIB of 100000 x 100000") << huge << "EOutOfResources" << "Systemressourcen erschöpft.";
     }
@@ -344,7 +359,10 @@ private slots:
         QFETCH(QString, message);
         TIcon icon;
         TMemoryStream stream(file);
+        const qint64 allocatedBefore = ImageLimits::allocatedBytes();
         expectFailure([&] { icon.loadFromStream(stream); }, failure, message);
+        // Every bound is checked before the picture is allocated.
+        QCOMPARE(ImageLimits::allocatedBytes(), allocatedBefore);
     }
 
     void drawsAtOwnSizeAtTopLeft()

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <limits>
+
 using namespace MetafileFixtures;
 
 class TestMetafile : public QObject {
@@ -45,38 +47,53 @@ private slots:
     void refusesBadFiles_data()
     {
         QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("message");
         const QByteArray emf = emfFile();
         const QByteArray wmf = wmfFile();
+        const QString outOfResources = QString::fromUtf8("Systemressourcen erschöpft.");
+        const auto invalid = [](const char* name, const QByteArray& file) {
+            QTest::newRow(name) << file << "EInvalidGraphic" << "Metadatei ist ungültig";
+        };
 
-        QTest::newRow("0 bytes") << QByteArray();
-        QTest::newRow("EMF of 100 bytes") << emfFile(2540, 1270, 12, false);
-        QTest::newRow("EMF signature wrong") << patched32(emf, 40, 0x584D4520);
-        QTest::newRow("EMF first record not the header") << patched32(emf, 0, 2);
-        QTest::newRow("EMF record running past the end") << patched32(emf, 88 + 4, 48);
-        QTest::newRow("EMF record of 6 bytes") << patched32(emf, 88 + 4, 6);
-        QTest::newRow("EMF record size not a multiple of 4") << patched32(emf, 88 + 4, 14);
-        QTest::newRow("EMF nBytes beyond the file") << patched32(emf, 48, quint32(emf.size() + 4));
-        QTest::newRow("EMF last record not EOF") << patched32(emf, emf.size() - 20, 18);
+        invalid("0 bytes", QByteArray());
+        invalid("EMF of 100 bytes", emfFile(2540, 1270, 12, false));
+        invalid("EMF signature wrong", patched32(emf, 40, 0x584D4520));
+        invalid("EMF first record not the header", patched32(emf, 0, 2));
+        invalid("EMF record running past the end", patched32(emf, 88 + 4, 48));
+        invalid("EMF record of 6 bytes", patched32(emf, 88 + 4, 6));
+        invalid("EMF record size not a multiple of 4", patched32(emf, 88 + 4, 14));
+        invalid("EMF nBytes beyond the file", patched32(emf, 48, quint32(emf.size() + 4)));
+        invalid("EMF last record not EOF", patched32(emf, emf.size() - 20, 18));
         const quint16 checksum = qFromLittleEndian<quint16>(wmf.constData() + 20);
-        QTest::newRow("WMF checksum wrong") << patched16(wmf, 20, quint16(checksum ^ 1));
-        QTest::newRow("WMF key wrong") << patched32(wmf, 0, 0x9AC6CDD6);
-        QTest::newRow("WMF without placeable header") << wmf.mid(22);
+        invalid("WMF checksum wrong", patched16(wmf, 20, quint16(checksum ^ 1)));
+        invalid("WMF key wrong", patched32(wmf, 0, 0x9AC6CDD6));
+        invalid("WMF without placeable header", wmf.mid(22));
         QByteArray noUnits = patched16(wmf, 14, 0);
         setChecksum(noUnits);
-        QTest::newRow("WMF of 0 units per inch") << noUnits;
-        QTest::newRow("WMF METAHEADER type 3") << patched16(wmf, 22, 3);
-        QTest::newRow("WMF METAHEADER size 8 words") << patched16(wmf, 24, 8);
-        QTest::newRow("WMF record running past the end") << patched32(wmf, 40, 100);
-        QTest::newRow("WMF record of 2 words") << patched32(wmf, 40, 2);
-        QTest::newRow("WMF without end record") << wmf.chopped(6);
+        invalid("WMF of 0 units per inch", noUnits);
+        invalid("WMF METAHEADER type 3", patched16(wmf, 22, 3));
+        invalid("WMF METAHEADER size 8 words", patched16(wmf, 24, 8));
+        invalid("WMF record running past the end", patched32(wmf, 40, 100));
+        invalid("WMF record of 2 words", patched32(wmf, 40, 2));
+        invalid("WMF without end record", wmf.chopped(6));
+
+        // A side beyond the bounds of an image fails however empty the other is.
+        QTest::newRow("EMF frame of 0 x 81164736 pixels") << emfFile(0, std::numeric_limits<qint32>::max())
+                                                         << "EOutOfResources" << outOfResources;
+        QTest::newRow("EMF frame of 20000 x 20000 pixels") << emfFile(529167, 529167) << "EOutOfResources"
+                                                          << outOfResources;
     }
 
     void refusesBadFiles()
     {
         QFETCH(QByteArray, file);
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
         TMetafile metafile;
         TMemoryStream stream(file);
-        expectFailure([&] { metafile.loadFromStream(stream); }, "EInvalidGraphic", "Metadatei ist ungültig");
+        expectFailure([&] { metafile.loadFromStream(stream); }, failure, message);
+        QVERIFY(metafile.empty());
     }
 };
 
