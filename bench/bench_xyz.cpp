@@ -39,39 +39,19 @@ QList<QRgb> makePalette()
     return palette;
 }
 
-// Runs of one index along gradients, with a little noise: compresses like a drawn picture.
-QByteArray makeBody(const QList<QRgb>& palette)
+// Runs of one colour along gradients, with a little noise: compresses like a drawn picture.
+QImage makePicture(const QList<QRgb>& palette)
 {
-    QByteArray body(BodyBytes, '\0');
-    for (int i = 0; i < 256; ++i) {
-        body[3 * i] = char(qRed(palette[i]));
-        body[3 * i + 1] = char(qGreen(palette[i]));
-        body[3 * i + 2] = char(qBlue(palette[i]));
-    }
+    QImage image(SidePx, SidePx, QImage::Format_RGB32);
     quint32 state = 99;
-    for (qsizetype p = 0; p < PixelCount; ++p) {
-        state = state * 1664525u + 1013904223u;
-        const qsizetype x = p % SidePx, y = p / SidePx;
-        body[768 + p] = char(((x / 24 + y / 40) + ((state >> 28) == 0 ? (state >> 20) & 7 : 0)) & 255);
+    for (int y = 0; y < SidePx; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < SidePx; ++x) {
+            state = state * 1664525u + 1013904223u;
+            row[x] = palette[((x / 24 + y / 40) + ((state >> 28) == 0 ? (state >> 20) & 7 : 0)) & 255];
+        }
     }
-    return body;
-}
-
-QByteArray compressed(const QByteArray& body, int level)
-{
-    uLongf size = compressBound(uLong(body.size()));
-    QByteArray out(qsizetype(size), '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(body.constData()),
-              uLong(body.size()), level);
-    out.resize(qsizetype(size));
-    return out;
-}
-
-QByteArray xyzFile(const QByteArray& body, int level)
-{
-    QByteArray header("XYZ1", 4);
-    const char sides[4] = {char(SidePx & 255), char(SidePx >> 8), char(SidePx & 255), char(SidePx >> 8)};
-    return header.append(sides, 4) + compressed(body, level);
+    return image;
 }
 
 void readOurs(benchmark::State& state, const QByteArray& file)
@@ -207,16 +187,22 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     const QList<QRgb> palette = makePalette();
-    const QByteArray body = makeBody(palette);
     std::vector<std::unique_ptr<TXYZImage>> images;
     std::vector<QByteArray> files;
-    for (int level : {0, 9}) {
-        files.push_back(xyzFile(body, level));
-        TMemoryStream stream(files.back());
-        images.push_back(std::make_unique<TXYZImage>());
-        images.back()->loadFromStream(stream);
-        images.back()->CompressionLevel = level == 0 ? TCompressionLevel::None : TCompressionLevel::Max;
-        printReadPeak(files.back(), (std::string("read, level ") + std::to_string(level)).c_str());
+    {
+        TXYZImage source;
+        source.setImage(makePicture(palette), palette);
+        for (TCompressionLevel level : {TCompressionLevel::None, TCompressionLevel::Max}) {
+            source.CompressionLevel = level;
+            TMemoryStream written;
+            source.saveToStream(written);
+            files.push_back(written.bytes());
+            TMemoryStream stream(files.back());
+            images.push_back(std::make_unique<TXYZImage>());
+            images.back()->loadFromStream(stream);
+            images.back()->CompressionLevel = level;
+            printReadPeak(files.back(), level == TCompressionLevel::None ? "read, level 0" : "read, level 9");
+        }
     }
     const auto reg = [](const std::string& name, auto&& function, auto... args) {
         benchmark::RegisterBenchmark(name.c_str(), function, args...)
