@@ -4,12 +4,14 @@
 #include "failuredisplay.h"
 #include "formatmodules.h"
 #include "systemtext.h"
+#include "xyzmodule.h"
 
 int runVistrel(TApplication& application, const MainFormFactory& makeMainForm)
 {
     try {
         const FormatModule jpeg = jpegFormatModule();
         const FormatModule png = pngFormatModule();
+        const FormatModule xyz = xyzFormatModule();
         application.setTitle(QString::fromUtf8(SystemText::ApplicationTitle));
         try {
             application.createMainForm(makeMainForm);

@@ -12,6 +12,7 @@
 #include "formatmodules.h"
 #include "graphic.h"
 #include "picture.h"
+#include "xyzmodule.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -32,7 +33,7 @@ namespace {
 
 // Indexed by the first byte's low seven bits (modulo the count). make-seeds.py writes its seeds by the same
 // order: a new kind goes at the end.
-const char* const Extensions[] = {"bmp", "ico", "jpg", "png", "emf", "wmf"};
+const char* const Extensions[] = {"bmp", "ico", "jpg", "png", "emf", "wmf", "xyz"};
 
 // Larger images are loaded but not drawn: drawing scales the whole image, and the fuzzer is to
 // spend its time on the readers. Loading itself stays bounded by ImageLimits.
@@ -57,6 +58,7 @@ struct Setup {
     QGuiApplication& app = guiApplication();
     FormatModule jpegFormats = jpegFormatModule();
     FormatModule pngFormats = pngFormatModule();
+    FormatModule xyzFormats = xyzFormatModule();
     QTemporaryDir dir;
 };
 

@@ -3,6 +3,7 @@
 #include "bmpformat.h"
 #include "bmpwriter.h"
 #include "imagelimits.h"
+#include "palettemapper.h"
 #include "rasterdraw.h"
 #include "stream.h"
 
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 VISTREL_DEFINE_GRAPHIC_CLASS(TBitmap, TGraphic)
 
@@ -63,19 +63,9 @@ void TBitmap::setPalette(QList<QRgb> palette)
 
 int TBitmap::nearestPaletteIndex(QRgb color) const
 {
-    int best = -1;
-    qint64 bestDistance = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < palette_.size(); ++i) {
-        const qint64 dr = qRed(palette_[i]) - qRed(color);
-        const qint64 dg = qGreen(palette_[i]) - qGreen(color);
-        const qint64 db = qBlue(palette_[i]) - qBlue(color);
-        const qint64 distance = dr * dr + dg * dg + db * db;
-        if (distance < bestDistance) {
-            best = i;
-            bestDistance = distance;
-        }
-    }
-    return best;
+    if (palette_.isEmpty())
+        return -1;
+    return PaletteMapper::nearest(palette_, color);
 }
 
 QRgb TBitmap::transparentColor() const

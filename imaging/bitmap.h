@@ -46,6 +46,8 @@ public:
     void loadFromStream(TStream& stream) override;
     void saveToStream(TStream& stream) const override;
     void draw(QPainter& painter, const QRect& rect) override;
+    // The pixels as stored, opaque: no colour is keyed out.
+    QImage toImage() override { return image_.convertToFormat(QImage::Format_ARGB32); }
 
 private:
     // Drops the cached keyed copy and signals the change.

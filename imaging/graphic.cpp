@@ -1,6 +1,11 @@
 #include "graphic.h"
 
+#include "filereplacement.h"
 #include "filestream.h"
+
+#include <QPainter>
+
+#include <algorithm>
 
 bool TGraphicClass::inheritsFrom(const TGraphicClass& ancestor) const
 {
@@ -40,8 +45,22 @@ void TGraphic::loadFromFile(const QString& fileName)
 
 void TGraphic::saveToFile(const QString& fileName) const
 {
-    TFileStream stream(fileName, TFileStream::Mode::Create);
-    saveToStream(stream);
+    FileReplacement file(fileName);
+    saveToStream(file.stream());
+    file.commit();
+}
+
+QImage TGraphic::toImage()
+{
+    QImage image(std::max(width(), 0), std::max(height(), 0), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        draw(painter, image.rect());
+    }
+    return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 void TGraphic::changed()

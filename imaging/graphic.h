@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QRect>
 #include <QString>
 
@@ -63,11 +64,19 @@ public:
     virtual void loadFromStream(TStream& stream) = 0;
     virtual void saveToStream(TStream& stream) const = 0;
     void loadFromFile(const QString& fileName);
+    // Writes the image to a temporary file beside fileName and renames it over fileName only
+    // when the whole image is written and flushed (FileReplacement): a failed save leaves an
+    // existing file as it was and no temporary file behind.
     void saveToFile(const QString& fileName) const;
 
     // Draws the image into rect (device coordinates of the painter) as its kind draws:
     // scaled by whole rows and columns, with its transparent pixels left out. May raise.
     virtual void draw(QPainter& painter, const QRect& rect) = 0;
+
+    // The image at its own size with its own transparency, for writing it in another format:
+    // Format_ARGB32 (or an indexed image where the kind keeps its palette). By default the image
+    // drawn into its own rectangle over full transparency. May raise as draw() does.
+    virtual QImage toImage();
 
     // Change: the image's content, size or transparency changed. Progress: a long read
     // reports its percentage.

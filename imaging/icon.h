@@ -27,6 +27,7 @@ public:
     // Writes the file as it was read.
     void saveToStream(TStream& stream) const override;
     void draw(QPainter& painter, const QRect& rect) override;
+    QImage toImage() override { return image_; }
 
 private:
     QByteArray data_;

@@ -4,11 +4,14 @@
 #include "platformtext.h"
 #include "stream.h"
 
+#include <atomic>
+
 namespace ImageLimits {
 
 namespace {
 
-qint64 allocatedSoFar = 0;
+// Counted from any thread: images of separate files may be read in parallel.
+std::atomic<qint64> allocatedSoFar = 0;
 
 } // namespace
 

@@ -30,6 +30,8 @@ public:
     // raises EJPEG once; afterwards the image is null and nothing is drawn.
     const QImage& bitmap();
     void draw(QPainter& painter, const QRect& rect) override;
+    // The decoded pixels, opaque; raises as bitmap() does.
+    QImage toImage() override { return bitmap().convertToFormat(QImage::Format_ARGB32); }
 
 private:
     QByteArray data_;

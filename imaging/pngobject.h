@@ -32,6 +32,7 @@ public:
     // Writes the pixels as a PNG file (8 bits per channel, with alpha when not opaque).
     void saveToStream(TStream& stream) const override;
     void draw(QPainter& painter, const QRect& rect) override;
+    QImage toImage() override { return image_.convertToFormat(QImage::Format_ARGB32); }
 
 private:
     QImage image_;

@@ -100,6 +100,11 @@ qint64 TFileStream::seek(qint64 offset, Origin origin)
     return result.QuadPart;
 }
 
+bool TFileStream::flushToDisk()
+{
+    return FlushFileBuffers(handle_) != 0;
+}
+
 #else
 
 TFileStream::TFileStream(const QString& fileName, Mode mode)
@@ -159,6 +164,11 @@ qint64 TFileStream::seek(qint64 offset, Origin origin)
 {
     const int whence = origin == Origin::Begin ? SEEK_SET : origin == Origin::Current ? SEEK_CUR : SEEK_END;
     return ::lseek(fd_, off_t(offset), whence);
+}
+
+bool TFileStream::flushToDisk()
+{
+    return ::fsync(fd_) == 0;
 }
 
 #endif

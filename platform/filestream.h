@@ -19,6 +19,8 @@ public:
     qint64 read(void* buffer, qint64 count) override;
     qint64 write(const void* buffer, qint64 count) override;
     qint64 seek(qint64 offset, Origin origin) override;
+    // Makes the system write what was written through to the disk; false when it cannot.
+    bool flushToDisk();
 
 private:
 #if defined(Q_OS_WIN)

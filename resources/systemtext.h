@@ -1,7 +1,7 @@
 #pragma once
 
-// The system's own texts, in one table: the application title, the open dialog's titles and
-// file types, and the messages of the XYZ codec's failures.
+// The system's own texts, in one table: the application title and the open dialog's titles and
+// file types. The XYZ codec keeps its failure messages in its own table (xyz/xyzerrors.h).
 namespace SystemText {
 
 inline constexpr char ApplicationTitle[] = "Vistrel 2000";
@@ -11,10 +11,5 @@ inline constexpr char PictureDialogTitle[] = "Choose Picture to show";
 inline constexpr char OpenDialogFilter[] =
     "RM2k image files (*.png, *.bmp, *.xyz)|*.png;*.bmp;*.xyz|"
     "All supported image files (*.png, *.bmp, *.xyz, *.jp(e)g, *.emf, *.ico)|*.png;*.bmp;*.xyz;*.jpg;*.jpeg;*.emf;*.ico";
-
-inline constexpr char XYZHeaderError[] = "Invalid XYZ file: defective file header";
-inline constexpr char XYZPaletteError[] = "Invalid XYZ file: defective color palette";
-inline constexpr char XYZFileSizeError[] = "Invalid XYZ file: defective file length";
-inline constexpr char XYZWriteError[] = "Failed writing XYZ file to hard disk or memory";
 
 } // namespace SystemText

@@ -3,6 +3,8 @@
 #include "graphic.h"
 #include "recordingsink.h"
 #include "vistrel.h"
+#include "xyzimage.h"
+#include "xyzmodule.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +98,7 @@ class TestLoading : public QObject {
 
     FormatModule jpegFormats = jpegFormatModule();
     FormatModule pngFormats = pngFormatModule();
+    FormatModule xyzFormats = xyzFormatModule();
     QTemporaryDir dir;
 
     std::unique_ptr<TVistrel> window;
@@ -154,6 +157,9 @@ private slots:
         write("pic-60x40.bmp", keyedPicture(Magenta).scaled(60, 40));
         write("keyed-magenta.bmp", keyedPicture(Magenta));
         write("keyed-yellow.bmp", keyedPicture(Yellow));
+        TXYZImage xyz;
+        xyz.setImage(keyedPicture(Magenta));
+        xyz.saveToFile(dir.filePath("keyed-magenta.xyz"));
 
         QImage blue(40, 30, QImage::Format_RGB32);
         blue.fill(Blue);
@@ -434,6 +440,7 @@ private slots:
         QTest::addColumn<QRgb>("key");
         QTest::newRow("magenta bottom-left, magenta elsewhere too") << "keyed-magenta.bmp" << Magenta;
         QTest::newRow("bottom-left colour found nowhere else") << "keyed-yellow.bmp" << Yellow;
+        QTest::newRow("XYZ, magenta bottom-left, magenta elsewhere too") << "keyed-magenta.xyz" << Magenta;
     }
 
     void keyColourOfAPictureShowsTheBackground()

@@ -4,6 +4,7 @@
 #include "recordingsink.h"
 #include "startup.h"
 #include "vistrel.h"
+#include "xyzimage.h"
 
 #include <QTest>
 #include <QTimer>
@@ -30,10 +31,15 @@ private slots:
     {
         RecordingSink sink;
         QStringList formatsAtCreation;
+        QString xyzDescription;
+        QList<const TGraphicClass*> xyzClasses;
         QString titleAtCreation;
         bool shownBeforeClose = false;
         const int code = runVistrel(*app(), [&] {
             formatsAtCreation = registeredExtensions();
+            xyzDescription = fileFormats().entries().back().description;
+            for (const char* extension : {"xyz", "XYZ", "xYz"})
+                xyzClasses << fileFormats().find(QString::fromLatin1(extension));
             titleAtCreation = app()->title();
             auto window = std::make_unique<TVistrel>();
             QTimer::singleShot(0, window.get(), [&shownBeforeClose, w = window.get()] {
@@ -44,7 +50,10 @@ private slots:
         });
         QCOMPARE(code, 0);
         QVERIFY(shownBeforeClose);
-        QCOMPARE(formatsAtCreation, (QStringList{"wmf", "emf", "ico", "bmp", "jpeg", "jpg", "png"}));
+        QCOMPARE(formatsAtCreation, (QStringList{"wmf", "emf", "ico", "bmp", "jpeg", "jpg", "png", "xyz"}));
+        QCOMPARE(xyzDescription, QString("ASCII XYZ image format"));
+        for (const TGraphicClass* found : xyzClasses)
+            QCOMPARE(found, &TXYZImage::staticClass());
         QCOMPARE(titleAtCreation, QString("Vistrel 2000"));
         QCOMPARE(registeredExtensions(), (QStringList{"wmf", "emf", "ico", "bmp"}));
         QVERIFY(!app()->mainForm());

@@ -1,0 +1,97 @@
+#include "compressionstream.h"
+
+#include "exceptions.h"
+#include "platformtext.h"
+#include "stream.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+
+int zlibLevel(TCompressionLevel level)
+{
+    switch (level) {
+    case TCompressionLevel::None: return Z_NO_COMPRESSION;
+    case TCompressionLevel::Fastest: return Z_BEST_SPEED;
+    case TCompressionLevel::Default: return Z_DEFAULT_COMPRESSION;
+    case TCompressionLevel::Max: return Z_BEST_COMPRESSION;
+    }
+    return Z_NO_COMPRESSION;
+}
+
+namespace {
+
+constexpr int WindowBits = 15;
+constexpr int MemoryLevel = 8;
+
+} // namespace
+
+TCompressionStream::TCompressionStream(TStream& destination, int zlibLevel)
+    : destination_(destination), zlib_(std::make_unique<z_stream>()),
+      buffer_(std::make_unique<unsigned char[]>(BufferBytes))
+{
+    if (deflateInit2(zlib_.get(), zlibLevel, Z_DEFLATED, WindowBits, MemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw ECompressionError(PlatformText::ZlibError);
+    zlib_->next_out = buffer_.get();
+    zlib_->avail_out = uInt(BufferBytes);
+}
+
+TCompressionStream::~TCompressionStream()
+{
+    if (!finished_) {
+        try {
+            finish();
+        } catch (...) {
+            // A failure is already on its way out; the destination keeps what reached it.
+        }
+    }
+    deflateEnd(zlib_.get());
+}
+
+void TCompressionStream::writeOut()
+{
+    const qint64 pending = BufferBytes - zlib_->avail_out;
+    zlib_->next_out = buffer_.get();
+    zlib_->avail_out = uInt(BufferBytes);
+    if (pending > 0 && destination_.write(buffer_.get(), pending) != pending)
+        throw EWriteError(PlatformText::WriteError);
+}
+
+int TCompressionStream::deflateStep(int flush)
+{
+    const int result = deflate(zlib_.get(), flush);
+    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+        throw ECompressionError(PlatformText::ZlibError);
+    return result;
+}
+
+qint64 TCompressionStream::write(const void* buffer, qint64 count)
+{
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    qint64 taken = 0;
+    while (taken < count) {
+        const uInt piece = uInt(std::min<qint64>(count - taken, UINT_MAX));
+        zlib_->next_in = const_cast<unsigned char*>(in + taken);
+        zlib_->avail_in = piece;
+        while (zlib_->avail_in > 0) {
+            deflateStep(Z_NO_FLUSH);
+            if (zlib_->avail_out == 0)
+                writeOut();
+        }
+        taken += piece;
+    }
+    return count;
+}
+
+void TCompressionStream::finish()
+{
+    finished_ = true;
+    zlib_->next_in = nullptr;
+    zlib_->avail_in = 0;
+    int result = Z_OK;
+    while (result != Z_STREAM_END) {
+        result = deflateStep(Z_FINISH);
+        writeOut();
+    }
+}

@@ -1,0 +1,76 @@
+#include "decompressionstream.h"
+
+#include "exceptions.h"
+#include "platformtext.h"
+#include "stream.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+
+TDecompressionStream::TDecompressionStream(TStream& source)
+    : source_(source), zlib_(std::make_unique<z_stream>()), chunk_(std::make_unique<unsigned char[]>(ChunkBytes))
+{
+    if (inflateInit(zlib_.get()) != Z_OK)
+        throw EDecompressionError(PlatformText::ZlibError);
+}
+
+TDecompressionStream::~TDecompressionStream()
+{
+    if (zlib_->avail_in > 0)
+        source_.seek(-qint64(zlib_->avail_in), TStream::Origin::Current);
+    inflateEnd(zlib_.get());
+}
+
+bool TDecompressionStream::inputUsedUp() const
+{
+    return zlib_->avail_in == 0;
+}
+
+bool TDecompressionStream::fetch()
+{
+    const qint64 got = source_.read(chunk_.get(), ChunkBytes);
+    if (got <= 0)
+        return false;
+    zlib_->next_in = chunk_.get();
+    zlib_->avail_in = uInt(got);
+    return true;
+}
+
+void TDecompressionStream::inflateStep()
+{
+    const int result = inflate(zlib_.get(), Z_NO_FLUSH);
+    if (result == Z_STREAM_END)
+        ended_ = true;
+    else if (result != Z_OK)
+        throw ECompressionError(PlatformText::ZlibError);
+}
+
+qint64 TDecompressionStream::read(void* buffer, qint64 count)
+{
+    auto* out = static_cast<unsigned char*>(buffer);
+    qint64 delivered = 0;
+    while (delivered < count && !ended_) {
+        if (zlib_->avail_in == 0 && !fetch())
+            break;
+        const uInt room = uInt(std::min<qint64>(count - delivered, UINT_MAX));
+        zlib_->next_out = out + delivered;
+        zlib_->avail_out = room;
+        inflateStep();
+        delivered += room - zlib_->avail_out;
+    }
+    return delivered;
+}
+
+bool TDecompressionStream::fetchAndVerifyEnd()
+{
+    if (ended_ || zlib_->avail_in != 0 || !fetch())
+        return false;
+    // One byte of room: a stream that ends here needs none, one that goes on shows itself by it.
+    unsigned char surplus = 0;
+    zlib_->next_out = &surplus;
+    zlib_->avail_out = 1;
+    inflateStep();
+    return ended_ && zlib_->avail_out == 1;
+}

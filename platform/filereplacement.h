@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class TFileStream;
+class TStream;
+
+// Writes a file so that it replaces the old one whole or not at all: the bytes go to a temporary
+// file beside the target, and commit() flushes that to the disk and renames it over the target.
+// Until then an existing target is untouched; destroyed without a commit, the temporary file is
+// removed. A new file gets the old one's permissions, or read-write for the owner and read for
+// everyone else.
+//  - Made: EFCreateError "Datei %s kann nicht erstellt werden. %s" (the target's full path and the
+//    system's reason) when no temporary file can be made beside the target.
+//  - commit(): EWriteError "Stream-Schreibfehler" when the flush fails, EFCreateError when the
+//    rename fails.
+class FileReplacement {
+public:
+    explicit FileReplacement(const QString& fileName);
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    ~FileReplacement();
+
+    TStream& stream();
+    void commit();
+
+private:
+    QString target_;
+    QString temporary_;
+    std::unique_ptr<TFileStream> stream_;
+    bool committed_ = false;
+};

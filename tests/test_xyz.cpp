@@ -1,0 +1,428 @@
+#include "bitmap.h"
+#include "exceptions.h"
+#include "expectfailure.h"
+#include "imagelimits.h"
+#include "memorystream.h"
+#include "xyzfixtures.h"
+#include "xyzimage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+#if defined(Q_OS_UNIX)
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using namespace XYZFixtures;
+
+Q_DECLARE_METATYPE(XYZFixtures::Body)
+
+namespace {
+
+const QString HeaderText = QStringLiteral("Invalid XYZ file: defective file header");
+const QString PaletteText = QStringLiteral("Invalid XYZ file: defective color palette");
+const QString FileSizeText = QStringLiteral("Invalid XYZ file: defective file length");
+const QString WriteText = QStringLiteral("Failed writing XYZ file to hard disk or memory");
+
+// The body of a w x h image whose zlib stream of two stored blocks is exactly streamBytes long.
+Body bodyForStreamLength(qsizetype streamBytes, int height = 1)
+{
+    const qsizetype pixels = streamBytes - 6 - 2 * 5 - 768;
+    return patternBody(int(pixels / height), height, quint32(streamBytes));
+}
+
+QByteArray withByteFlipped(QByteArray bytes, qsizetype offset)
+{
+    bytes[offset] = char(bytes[offset] ^ 0x5A);
+    return bytes;
+}
+
+std::unique_ptr<TXYZImage> load(const QByteArray& file)
+{
+    auto image = std::make_unique<TXYZImage>();
+    TMemoryStream stream(file);
+    image->loadFromStream(stream);
+    return image;
+}
+
+QByteArray save(const TXYZImage& image)
+{
+    TMemoryStream stream;
+    image.saveToStream(stream);
+    return stream.bytes();
+}
+
+// A memory stream that takes only the first limit bytes written to it.
+class RefusingStream : public TMemoryStream {
+public:
+    explicit RefusingStream(qint64 limit) : limit_(limit) {}
+    qint64 write(const void* buffer, qint64 count) override
+    {
+        const qint64 room = std::max<qint64>(0, limit_ - size());
+        return TMemoryStream::write(buffer, std::min(count, room));
+    }
+
+private:
+    qint64 limit_;
+};
+
+// The image holds the body's palette and pixel colours; a body with a side of 0 gives an empty
+// bitmap (0 x 0, as a bitmap without pixels reports itself).
+void compareWithBody(const TXYZImage& image, const Body& body)
+{
+    QCOMPARE(image.palette(), body.palette);
+    if (body.indices.isEmpty()) {
+        QVERIFY(image.empty());
+        return;
+    }
+    QCOMPARE(image.width(), body.width);
+    QCOMPARE(image.height(), body.height);
+    for (int y = 0; y < body.height; ++y) {
+        for (int x = 0; x < body.width; ++x) {
+            if (image.pixel(x, y) != body.color(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
+        }
+    }
+}
+
+} // namespace
+
+class TestXYZ : public QObject {
+    Q_OBJECT
+
+private slots:
+    void exampleReadsAsTwoPixels()
+    {
+        const QByteArray file = exampleFile();
+        QCOMPARE(file.size(), 789);
+        QCOMPARE(file.right(4), QByteArray("\xF4\x82\x02\xFF", 4));
+        const auto image = load(file);
+        QCOMPARE(image->width(), 2);
+        QCOMPARE(image->height(), 1);
+        QCOMPARE(image->pixel(0, 0), qRgb(255, 255, 255));
+        QCOMPARE(image->pixel(1, 0), qRgb(0, 0, 0));
+    }
+
+    void writerWritesTheExampleByteForByte()
+    {
+        QCOMPARE(save(*load(exampleFile())), exampleFile());
+    }
+
+    void readerStopsAfterTheConsumedBytes()
+    {
+        TMemoryStream stream(exampleFile() + QByteArray(10, 'x'));
+        TXYZImage image;
+        image.loadFromStream(stream);
+        QCOMPARE(stream.position(), 789);
+    }
+
+    void loads_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<Body>("body");
+
+        const Body example = exampleBody();
+        QTest::newRow("example with 10 bytes appended (799)") << exampleFile() + QByteArray(10, '\0') << example;
+        const Body wide = patternBody(65535, 1);
+        QTest::newRow("width FF FF is 65,535") << file(wide, zlibStream(wide.bytes(), 9)) << wide;
+        for (auto [w, h] : {std::pair{0, 7}, std::pair{7, 0}}) {
+            Body empty = patternBody(w, h);
+            QTest::addRow("%d x %d, the palette alone", w, h) << file(empty, storedStream(empty.bytes())) << empty;
+        }
+        {
+            // More data than the palette and the pixels, and a wrong Adler-32 after it: never looked at.
+            const Body b = patternBody(5, 3);
+            const QByteArray stream = storedStream(b.bytes() + QByteArray(40, '\7'));
+            QTest::newRow("surplus data and its check never verified")
+                << file(b, withByteFlipped(stream, stream.size() - 1)) << b;
+        }
+        {
+            // Stream ends at offset 70,000: the second chunk (to 131,080) reaches the file's end.
+            const Body b = bodyForStreamLength(70000 - 8, 8);
+            const QByteArray f = file(b, storedStream(b.bytes()));
+            QTest::newRow("stream to 70,000 and 1,000 bytes appended (71,000)") << f + QByteArray(1000, '\1') << b;
+        }
+        for (int split : {1, 2, 3}) {
+            // The first chunk ends inside the Adler-32: the rest is fetched and verified.
+            const Body b = bodyForStreamLength(65536 + split);
+            QTest::addRow("Adler-32 split by the chunk end, %d byte(s) beyond", split)
+                << file(b, storedStream(b.bytes())) << b;
+        }
+        for (int level : {1, 6, 9}) {
+            const Body b = patternBody(301, 157, quint32(level));
+            QTest::addRow("written by zlib at level %d", level) << file(b, zlibStream(b.bytes(), level)) << b;
+        }
+    }
+
+    void loads()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(Body, body);
+        compareWithBody(*load(file), body);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("message");
+
+        const QByteArray example = exampleFile();
+        QTest::newRow("magic in lower case") << QByteArray("xyz1") + example.mid(4) << "EXYZHeaderError" << HeaderText;
+        QTest::newRow("magic XYZ2") << QByteArray("XYZ2") + example.mid(4) << "EXYZHeaderError" << HeaderText;
+        for (int n = 0; n <= 7; ++n)
+            QTest::addRow("%d bytes", n) << example.left(n) << "EXYZHeaderError" << HeaderText;
+        QTest::newRow("only the header") << example.left(8) << "EXYZPaletteError" << PaletteText;
+        QTest::newRow("body method 7, not deflate") << withByteFlipped(example, 8) << "ECompressionError" << "Fehler";
+        QTest::newRow("wrong header check bits") << example.left(9) + char(0x02) + example.mid(10)
+                                                 << "ECompressionError" << "Fehler";
+        {
+            const Body b = exampleBody();
+            const QByteArray cut = storedStream(b.bytes().left(500));
+            QTest::newRow("stream of 500 bytes") << file(b, cut) << "EXYZPaletteError" << PaletteText;
+            QTest::newRow("stream of 500 bytes, more bytes after it")
+                << file(b, cut) + QByteArray(300, '\0') << "EXYZPaletteError" << PaletteText;
+        }
+        {
+            const Body b = patternBody(9, 4);
+            const QByteArray short1 = storedStream(b.bytes().chopped(1));
+            QTest::newRow("one pixel short") << file(b, short1) << "EXYZFileSizeError" << FileSizeText;
+            QTest::newRow("one pixel short, more bytes after it")
+                << file(b, short1) + QByteArray(50, '\3') << "EXYZFileSizeError" << FileSizeText;
+            QTest::newRow("Adler-32 wrong at the last pixel")
+                << withByteFlipped(file(b, storedStream(b.bytes())), 8 + 6 + 768 + 36 + 3)
+                << "ECompressionError" << "Fehler";
+        }
+        {
+            const Body b = bodyForStreamLength(70000 - 8, 8);
+            QTest::newRow("stream to 70,000 and 70,000 bytes appended (140,000)")
+                << file(b, storedStream(b.bytes())) + QByteArray(70000, '\1') << "EXYZFileSizeError" << FileSizeText;
+        }
+        {
+            const Body b = bodyForStreamLength(65536 + 2);
+            const QByteArray f = file(b, storedStream(b.bytes()));
+            QTest::newRow("split Adler-32, wrong in its last byte")
+                << withByteFlipped(f, f.size() - 1) << "ECompressionError" << "Fehler";
+            QTest::newRow("split Adler-32, file goes on past the next chunk")
+                << f + QByteArray(70000, '\0') << "EXYZFileSizeError" << FileSizeText;
+        }
+        {
+            // Surplus beyond the first chunk: without the check's bytes in it, the file is refused.
+            const Body b = patternBody(200, 300);
+            QTest::newRow("surplus data past the first chunk")
+                << file(b, storedStream(b.bytes() + QByteArray(10000, '\0'))) << "EXYZFileSizeError" << FileSizeText;
+        }
+        QTest::newRow("65,535 x 65,535 beyond the image bound")
+            << header(65535, 65535) + example.mid(8) << "EOutOfResources" << "Systemressourcen erschöpft.";
+    }
+
+    void failures()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, className);
+        QFETCH(QString, message);
+        TXYZImage image;
+        const qint64 allocatedBefore = ImageLimits::allocatedBytes();
+        expectFailure([&] { load(file); }, className, message);
+        if (className == "EXYZHeaderError" || className == "EOutOfResources")
+            QCOMPARE(ImageLimits::allocatedBytes(), allocatedBefore);
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::newRow("none") << int(TCompressionLevel::None);
+        QTest::newRow("fastest") << int(TCompressionLevel::Fastest);
+        QTest::newRow("maximum") << int(TCompressionLevel::Max);
+    }
+
+    void roundTrip()
+    {
+        QFETCH(int, level);
+        // Large enough that the compressed data fills several output buffers.
+        const Body b = patternBody(401, 389, 7);
+        auto image = load(file(b, zlibStream(b.bytes(), 6)));
+        image->CompressionLevel = TCompressionLevel(level);
+        compareWithBody(*load(save(*image)), b);
+    }
+
+    void writerOutputReadsBackWhenTheChunkEndSplitsItsCheck()
+    {
+        // Level 0 streams grow by one byte per pixel: widths around one chunk give every way the
+        // end of the first chunk can fall into the Adler-32.
+        QSet<qsizetype> bytesBeyondTheChunk;
+        for (int width = 64700; width <= 64800; ++width) {
+            TXYZImage image;
+            image.setImage(QImage(width, 1, QImage::Format_RGB32), patternBody(1, 1).palette);
+            const QByteArray bytes = save(image);
+            bytesBeyondTheChunk.insert(bytes.size() - 8 - 65536);
+            QCOMPARE(load(bytes)->width(), width);
+        }
+        for (qsizetype beyond : {1, 2, 3})
+            QVERIFY(bytesBeyondTheChunk.contains(beyond));
+    }
+
+    void writerPalette_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<QList<QRgb>>("palette");
+        QTest::addColumn<QList<QRgb>>("expectedEntries");
+        QTest::addColumn<QImage>("expectedPixels");
+
+        QImage fourColors(3, 2, QImage::Format_RGB32);
+        const QRgb red = qRgb(250, 0, 0), blue = qRgb(0, 0, 250), grey = qRgb(90, 90, 90), dark = qRgb(8, 8, 8);
+        fourColors.setPixel(0, 0, red);
+        fourColors.setPixel(1, 0, blue);
+        fourColors.setPixel(2, 0, red);
+        fourColors.setPixel(0, 1, grey);
+        fourColors.setPixel(1, 1, dark);
+        fourColors.setPixel(2, 1, blue);
+
+        QList<QRgb> own{red, blue, grey, dark};
+        own.resize(256, qRgb(0, 0, 0));
+        QTest::newRow("no palette: its own colours, rest black") << fourColors << QList<QRgb>() << own << fourColors;
+
+        const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+        QList<QRgb> two{white, black};
+        QImage nearestOfTwo = fourColors;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                nearestOfTwo.setPixel(x, y, black);
+        two.resize(256, black);
+        // Pixels take the nearest existing entry; dark is nearer black (entry 1) than the black
+        // filler entries, which come later.
+        QTest::newRow("two entries: rest black, unused") << fourColors << QList<QRgb>{white, black} << two << nearestOfTwo;
+
+        QImage many(300, 1, QImage::Format_RGB32);
+        for (int x = 0; x < 300; ++x)
+            many.setPixel(x, 0, qRgb(x % 256, x / 256 * 255, 0));
+        QList<QRgb> cube;
+        for (int i = 0; i < 256; ++i)
+            cube.append(qRgb(((i >> 5) & 7) * 255 / 7, ((i >> 2) & 7) * 255 / 7, (i & 3) * 255 / 3));
+        QImage nearestInCube = many;
+        for (int x = 0; x < 300; ++x) {
+            const QRgb c = many.pixel(x, 0);
+            const auto distance = [c](QRgb e) {
+                return (qRed(e) - qRed(c)) * (qRed(e) - qRed(c)) + (qGreen(e) - qGreen(c)) * (qGreen(e) - qGreen(c))
+                       + (qBlue(e) - qBlue(c)) * (qBlue(e) - qBlue(c));
+            };
+            nearestInCube.setPixel(x, 0, *std::min_element(cube.begin(), cube.end(), [&](QRgb a, QRgb b) {
+                return distance(a) < distance(b);
+            }));
+        }
+        QTest::newRow("no palette, 300 colours: 3-3-2 palette") << many << QList<QRgb>() << cube << nearestInCube;
+    }
+
+    void writerPalette()
+    {
+        QFETCH(QImage, image);
+        QFETCH(QList<QRgb>, palette);
+        QFETCH(QList<QRgb>, expectedEntries);
+        QFETCH(QImage, expectedPixels);
+        TXYZImage source;
+        source.setImage(image, palette);
+        const auto read = load(save(source));
+        QCOMPARE(read->palette(), expectedEntries);
+        QCOMPARE(read->image(), expectedPixels.convertToFormat(QImage::Format_RGB32));
+    }
+
+    void sideBeyond65535IsRefusedBeforeWriting()
+    {
+        TXYZImage image;
+        image.setSize(65536, 1);
+        TMemoryStream stream;
+        expectFailure([&] { image.saveToStream(stream); }, "EXYZWriteError", WriteText);
+        QCOMPARE(stream.size(), 0);
+    }
+
+    void writeFailures_data()
+    {
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("magic refused") << qint64(3) << 2 << "EXYZWriteError" << WriteText;
+        QTest::newRow("width refused") << qint64(5) << 2 << "EXYZWriteError" << WriteText;
+        QTest::newRow("height refused") << qint64(7) << 2 << "EXYZWriteError" << WriteText;
+        QTest::newRow("full buffer refused") << qint64(1000) << 300 << "EWriteError" << "Stream-Schreibfehler";
+        QTest::newRow("the rest refused at the end") << qint64(100) << 2 << "EWriteError" << "Stream-Schreibfehler";
+    }
+
+    void writeFailures()
+    {
+        QFETCH(qint64, limit);
+        QFETCH(int, side);
+        QFETCH(QString, className);
+        QFETCH(QString, message);
+        TXYZImage image;
+        image.setImage(QImage(side, side, QImage::Format_RGB32), patternBody(1, 1).palette);
+        RefusingStream stream(limit);
+        expectFailure([&] { image.saveToStream(stream); }, className, message);
+    }
+
+    void alwaysTransparent()
+    {
+        TXYZImage image;
+        image.setTransparent(true);
+        image.setTransparent(false);
+        QVERIFY(!image.transparentFlag());
+        QVERIFY(image.transparent());
+    }
+
+    void failedSaveToFileLeavesTheOldFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("XYZ") << "xyz";
+        QTest::newRow("BMP") << "bmp";
+    }
+
+    void failedSaveToFileLeavesTheOldFile()
+    {
+#if defined(Q_OS_UNIX)
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString target = dir.filePath("picture." + kind);
+        const QByteArray old(5000, 'o');
+        {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        std::unique_ptr<TBitmap> image = kind == "xyz" ? std::make_unique<TXYZImage>() : std::make_unique<TBitmap>();
+        image->setImage(QImage(300, 300, QImage::Format_RGB32), patternBody(1, 1).palette);
+
+        // The file system takes 20,000 bytes of any file, then refuses.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limited = saved;
+        limited.rlim_cur = 20000;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        const std::optional<RaisedFailure> failure = failureOf([&] { image->saveToFile(target); });
+        setrlimit(RLIMIT_FSIZE, &saved);
+
+        QVERIFY(failure);
+        QCOMPARE(failure->className, QString("EWriteError"));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"picture." + kind});
+
+        image->saveToFile(target);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"picture." + kind});
+        QVERIFY(QFileInfo(target).size() > 20000);
+#else
+        QSKIP("the file size limit is a POSIX resource limit");
+#endif
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXYZ)
+#include "test_xyz.moc"

@@ -1,0 +1,93 @@
+#include "conversion.h"
+
+#include "convertererrors.h"
+#include "filereplacement.h"
+#include "graphic.h"
+#include "picture.h"
+#include "quantizer.h"
+#include "stream.h"
+#include "xyzwriter.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageWriter>
+
+#include <unordered_set>
+
+namespace Conversion {
+
+namespace {
+
+// Whether the image holds more than 256 colours (alpha ignored).
+bool moreThan256Colors(const QImage& argb)
+{
+    std::unordered_set<QRgb> seen;
+    QRgb previous = 0;
+    bool first = true;
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb rgb = row[x] & RGB_MASK;
+            if (!first && rgb == previous)
+                continue;
+            first = false;
+            previous = rgb;
+            if (seen.insert(rgb).second && seen.size() > 256)
+                return true;
+        }
+    }
+    return false;
+}
+
+void writeXYZ(const QImage& image, const QString& output, const Settings& settings)
+{
+    QImage pixels = image;
+    if (pixels.format() != QImage::Format_Indexed8 && moreThan256Colors(pixels)) {
+        if (!settings.quantize)
+            raiseConverterFault(ConverterFault::TooManyColors);
+        pixels = Quantizer::toPalette(pixels);
+    }
+    const QList<QRgb> palette = pixels.format() == QImage::Format_Indexed8 ? pixels.colorTable() : QList<QRgb>();
+    FileReplacement file(output);
+    XYZWriter::write(file.stream(), pixels.convertToFormat(QImage::Format_RGB32), palette, settings.zlibLevel);
+    file.commit();
+}
+
+void writePng(const QImage& image, const QString& output)
+{
+    if (image.isNull())
+        raiseConverterFault(ConverterFault::EmptyPng);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image))
+        raiseConverterFault(ConverterFault::PngWriteFailed);
+    FileReplacement file(output);
+    file.stream().writeBuffer(buffer.data().constData(), buffer.data().size());
+    file.commit();
+}
+
+} // namespace
+
+std::optional<Target> targetOf(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("xyz"))
+        return Target::XYZ;
+    if (suffix == QLatin1String("png"))
+        return Target::PNG;
+    return std::nullopt;
+}
+
+void convert(const QString& input, const QString& output, const Settings& settings)
+{
+    TPicture picture;
+    picture.loadFromFile(input);
+    const QImage image = picture.graphic()->empty() ? QImage() : picture.graphic()->toImage();
+    if (settings.target == Target::XYZ)
+        writeXYZ(image, output, settings);
+    else
+        writePng(image, output);
+}
+
+} // namespace Conversion

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "exceptions.h"
+#include "failuretable.h"
+
+// The converter's own failure family: what it refuses to write, with its message.
+#define VISTREL_CONVERTER_FAULTS(X)                                                                    \
+    X(TooManyColors, ETooManyColors,                                                                   \
+      "The image has more than 256 colours, and an XYZ file holds 256; convert with --quantize to "    \
+      "reduce them")                                                                                   \
+    X(EmptyPng, EEmptyPng, "The image is empty (0 x 0 pixels), and a PNG file cannot hold an empty image") \
+    X(QuantizeFailed, EQuantizeFailed, "The colours of the image could not be reduced to 256")       \
+    X(PngWriteFailed, EPngWriteFailed, "The image could not be encoded as PNG")
+
+#define VISTREL_CONVERTER_FAULT_CLASS(Cause, Class, Message) VISTREL_EXCEPTION(Class, Exception);
+VISTREL_CONVERTER_FAULTS(VISTREL_CONVERTER_FAULT_CLASS)
+#undef VISTREL_CONVERTER_FAULT_CLASS
+
+enum class ConverterFault {
+#define VISTREL_CONVERTER_FAULT_CAUSE(Cause, Class, Message) Cause,
+    VISTREL_CONVERTER_FAULTS(VISTREL_CONVERTER_FAULT_CAUSE)
+#undef VISTREL_CONVERTER_FAULT_CAUSE
+};
+
+// Raises the failure class of fault with its message.
+[[noreturn]] void raiseConverterFault(ConverterFault fault);

@@ -1,0 +1,58 @@
+// vistrel-xyz: converts pictures to XYZ or PNG from the command line (vistrel-xyz --help).
+
+#include "batch.h"
+#include "commandline.h"
+#include "formatmodules.h"
+#include "xyzmodule.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+
+namespace {
+
+// The converter reports on standard error only what it was asked to do and why a file failed;
+// Qt's own notes (such as the offscreen platform's) are not for its users.
+void dropQtMessages(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // Metafiles are played onto images, which needs fonts but no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(dropQtMessages);
+    QGuiApplication application(argc, argv);
+
+    QStringList arguments = QGuiApplication::arguments();
+    arguments[0] = QStringLiteral("vistrel-xyz");
+    const CommandLine::Parsed parsed = CommandLine::parse(arguments);
+    switch (parsed.action) {
+    case CommandLine::Parsed::Action::Help:
+        std::fputs(qPrintable(parsed.text), stdout);
+        return 0;
+    case CommandLine::Parsed::Action::Version:
+        std::printf("vistrel-xyz %s\n", VISTREL_VERSION);
+        return 0;
+    case CommandLine::Parsed::Action::UsageError:
+        std::fprintf(stderr, "vistrel-xyz: %s\nTry 'vistrel-xyz --help'.\n", qPrintable(parsed.text));
+        return 2;
+    case CommandLine::Parsed::Action::Convert:
+        break;
+    }
+
+    const FormatModule jpeg = jpegFormatModule();
+    const FormatModule png = pngFormatModule();
+    const FormatModule xyz = xyzFormatModule();
+    const auto failures = Batch::run(parsed.jobs, parsed.settings);
+    int code = 0;
+    for (size_t i = 0; i < failures.size(); ++i) {
+        if (failures[i]) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(parsed.jobs[qsizetype(i)].input), failures[i]->toUtf8().constData());
+            code = 1;
+        }
+    }
+    return code;
+}
