@@ -128,3 +128,10 @@ Outcome run(const QString& extension, QByteArrayView input)
 }
 
 } // namespace LoadAndDraw
+
+// The allocation bound of loadanddraw.h, read by AddressSanitizer at the start; ASAN_OPTIONS
+// adds to these and overrides them.
+extern "C" const char* __asan_default_options()
+{
+    return "max_allocation_size_mb=64:allocator_may_return_null=1";
+}

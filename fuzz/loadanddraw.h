@@ -8,10 +8,16 @@
 // drawing draws it (320 x 240, Center, Proportional and Transparent on, Stretch by the load
 // handler's rule), which also decodes what a kind defers (a JPEG's pixels, a metafile's
 // records). Shared by the fuzz targets and the replay of their findings.
+//
+// Under AddressSanitizer, a program that links this harness has every allocation beyond 64 MiB
+// (a 4096 x 4096 image at 32 bits) fail as exhausted memory does: malloc returns null, a
+// throwing operator new is reported as out of memory. So a short file that promises a large
+// image cannot make an execution slow, and the readers' answer to exhausted memory is fuzzed
+// too: it must be one of our failures (ImageLimits::allocate raises EOutOfResources).
 namespace LoadAndDraw {
 
 // Images with a side beyond this are loaded but not drawn: drawing scales the whole image, and
-// the fuzzer is to spend its time on the readers. Loading stays bounded by ImageLimits.
+// the fuzzer is to spend its time on the readers.
 inline constexpr int MaxDrawnSide = 4096;
 
 // A "png" input starts with one control byte ahead of the file: unless its high bit is set,

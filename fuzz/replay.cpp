@@ -1,11 +1,9 @@
 // Replays the kept fuzz findings: every file under FINDINGS/<extension>/ goes through the same
 // load and drawing as the fuzz target of that extension. Each must end in one of our failures
-// or load; anything else that escapes (std::bad_alloc, a foreign exception) fails the replay,
-// as does an image allocation beyond what the fuzzer allows at once. A crash or a sanitizer
-// report ends the process, which fails it too.
+// or load; anything else that escapes (std::bad_alloc, a foreign exception) fails the replay.
+// A crash or a sanitizer report ends the process, which fails it too.
 //   fuzz_replay FINDINGS
 
-#include "imagelimits.h"
 #include "loadanddraw.h"
 
 #include <QDir>
@@ -15,16 +13,7 @@
 #include <cstdio>
 #include <exception>
 
-// The fuzzer's -malloc_limit_mb (scripts/fuzz): one allocation beyond it is a finding, in the
-// sanitizer build here too. Has no effect without AddressSanitizer.
-extern "C" const char* __asan_default_options()
-{
-    return "max_allocation_size_mb=64";
-}
-
 namespace {
-
-constexpr qint64 MaxImageBytes = qint64(LoadAndDraw::MaxDrawnSide) * LoadAndDraw::MaxDrawnSide * 4;
 
 // Prints the outcome of one finding; false when it is a fault.
 bool replay(const QString& extension, const QFileInfo& finding)
@@ -36,7 +25,6 @@ bool replay(const QString& extension, const QFileInfo& finding)
         return false;
     }
     const QByteArray input = file.readAll();
-    const qint64 allocatedBefore = ImageLimits::allocatedBytes();
     LoadAndDraw::Outcome outcome;
     try {
         outcome = LoadAndDraw::run(extension, input);
@@ -45,11 +33,6 @@ bool replay(const QString& extension, const QFileInfo& finding)
         return false;
     } catch (...) {
         std::printf("FAIL %s: a foreign exception escaped\n", name.constData());
-        return false;
-    }
-    const qint64 allocated = ImageLimits::allocatedBytes() - allocatedBefore;
-    if (allocated > MaxImageBytes) {
-        std::printf("FAIL %s: allocated %lld bytes of images\n", name.constData(), static_cast<long long>(allocated));
         return false;
     }
     if (outcome.loaded)
