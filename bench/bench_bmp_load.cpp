@@ -1,10 +1,10 @@
-// Loading a 4000 x 3000 BMP through TBitmap (whole file read, headers checked, pixels decoded
-// into Format_RGB32) against Qt's own BMP reader on the same bytes, converted to the same format.
-// Three layouts: 24 bits per pixel, 8 bits with a palette, and RLE8. Prints ours / Qt per layout.
+// Loading a 4000 x 3000 BMP file through TBitmap (whole file read, headers checked, pixels
+// decoded into Format_RGB32) against Qt's own BMP reader on the same file, converted to the same
+// format. Three layouts: 24 bits per pixel, 8 bits with a palette, and RLE8. Prints ours / Qt
+// per layout.
 
 #include "bitmap.h"
 #include "bytefields.h"
-#include "memorystream.h"
 
 #include "ratioreporter.h"
 
@@ -12,7 +12,9 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -113,20 +115,19 @@ QByteArray rle8File(const QImage& image)
     return out + codes;
 }
 
-void loadOurs(benchmark::State& state, const QByteArray& file)
+void loadOurs(benchmark::State& state, const QString& path)
 {
     for (auto _ : state) {
-        TMemoryStream stream(file);
         TBitmap bitmap;
-        bitmap.loadFromStream(stream);
+        bitmap.loadFromFile(path);
         benchmark::DoNotOptimize(bitmap.image().constBits());
     }
 }
 
-void loadQt(benchmark::State& state, const QByteArray& file)
+void loadQt(benchmark::State& state, const QString& path)
 {
     for (auto _ : state) {
-        const QImage image = QImage::fromData(file, "BMP").convertToFormat(QImage::Format_RGB32);
+        const QImage image = QImage(path, "BMP").convertToFormat(QImage::Format_RGB32);
         if (image.isNull()) {
             state.SkipWithError("Qt refused the file");
             break;
@@ -141,18 +142,26 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    QTemporaryDir dir;
     const QImage indexed = bandedIndexed();
     const struct {
         std::string label;
-        QByteArray file;
+        QByteArray bytes;
     } layouts[] = {
         {"24 bit", savedByQt(noisyImage())},
         {"8 bit", savedByQt(indexed)},
         {"RLE8", rle8File(indexed)},
     };
     for (const auto& layout : layouts) {
-        for (auto* b : {benchmark::RegisterBenchmark(("TBitmap " + layout.label).c_str(), loadOurs, layout.file),
-                        benchmark::RegisterBenchmark(("Qt " + layout.label).c_str(), loadQt, layout.file)})
+        const QString path = dir.filePath(QString::fromStdString(layout.label).replace(' ', '-') + ".bmp");
+        QFile file(path);
+        if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(layout.bytes) != layout.bytes.size()) {
+            std::fprintf(stderr, "could not write the test BMP files\n");
+            return 1;
+        }
+        file.close();
+        for (auto* b : {benchmark::RegisterBenchmark(("TBitmap " + layout.label).c_str(), loadOurs, path),
+                        benchmark::RegisterBenchmark(("Qt " + layout.label).c_str(), loadQt, path)})
             b->Unit(benchmark::kMillisecond)->Repetitions(7)->UseRealTime();
     }
     RatioReporter reporter;

@@ -25,6 +25,8 @@ namespace {
 constexpr int ScreenWidth = 320;
 constexpr int ScreenHeight = 240;
 
+// Drawing text needs the font database, which needs a GUI application; it runs on the
+// offscreen platform.
 QGuiApplication& guiApplication()
 {
     static int argc = 1;
@@ -128,6 +130,13 @@ Outcome run(const QString& extension, QByteArrayView input)
 }
 
 } // namespace LoadAndDraw
+
+// fontconfig keeps what it reads about each font for the rest of the process; the leak checker
+// would take the first text drawn in each font for a leak.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 // The allocation bound of loadanddraw.h, read by AddressSanitizer at the start; ASAN_OPTIONS
 // adds to these and overrides them.

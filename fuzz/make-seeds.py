@@ -310,19 +310,111 @@ def emr(kind, payload=b""):
     return struct.pack("<II", kind, 8 + len(payload)) + payload
 
 
-def emf_file(frame_right, frame_bottom, records):
+def emf_file(frame_right, frame_bottom, records, handles=2):
     body = b"".join(records) + emr(14, struct.pack("<III", 0, 16, 20))  # EMR_EOF
     header_size = 108
     total = header_size + len(body)
     header = struct.pack("<II", 1, header_size)
     header += struct.pack("<iiii", 0, 0, frame_right * 96 // 2540, frame_bottom * 96 // 2540)  # bounds
     header += struct.pack("<iiii", 0, 0, frame_right, frame_bottom)  # frame, 0.01 mm
-    header += struct.pack("<IIIIHHIII", 0x464D4520, 0x10000, total, len(records) + 2, 2, 0, 0, 0, 0)
+    header += struct.pack("<IIIIHHIII", 0x464D4520, 0x10000, total, len(records) + 2, handles, 0, 0, 0, 0)
     header += struct.pack("<iiii", 1920, 1080, 508, 286)  # device in pixels and mm
     header += struct.pack("<III", 0, 0, 0)  # pixel format, OpenGL
     header += struct.pack("<ii", 508000, 286000)  # device in micrometres
     assert len(header) == header_size
     return header + body
+
+
+def dib24(width, height):
+    """A bottom-up 24-bit DIB (BITMAPINFOHEADER and rows) of the shared pattern."""
+    rows = b""
+    for y in reversed(range(height)):
+        row = b"".join(bytes([pattern(x, y, 2), pattern(x, y, 1), pattern(x, y, 0)]) for x in range(width))
+        rows += row + b"\0" * (-len(row) % 4)
+    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 0, 0, 0, 0) + rows
+
+
+def emr_ints(kind, *values):
+    return emr(kind, struct.pack("<%di" % len(values), *values))
+
+
+def emr_points16(kind, points):
+    return emr(kind, struct.pack("<iiiiI", 0, 0, 0, 0, len(points)) + b"".join(struct.pack("<hh", *p) for p in points))
+
+
+def logfontw(height, weight, face, escapement=0):
+    name = face.encode("utf-16-le")
+    return struct.pack("<iiiii8B", height, 0, escapement, escapement, weight, 0, 0, 0, 0, 0, 0, 0, 0) + name + b"\0" * (64 - len(name))
+
+
+def emf_text(x, y, text, options=0, rect=(0, 0, 0, 0)):
+    chars = text.encode("utf-16-le")
+    fields = struct.pack("<iiiiIff", 0, 0, 0, 0, 1, 0.0, 0.0)
+    fields += struct.pack("<iiIII", x, y, len(text), 76, options) + struct.pack("<iiii", *rect) + struct.pack("<I", 0)
+    return emr(84, fields + chars + b"\0" * (-len(chars) % 4))
+
+
+def emf_drawing():
+    """A small scene through every kind of record the player draws: 160 x 120 pixels, the
+    logical space 1600 x 1200 units from (-200, -100) under an anisotropic mapping."""
+    dib = dib24(4, 4)
+    blit = struct.pack("<iiiiiiiiiiIIIIIIii", 0, 0, 0, 0, 1000, 700, 0, 0, 4, 4, 80, 40, 120, len(dib) - 40, 0,
+                       0x00CC0020, 300, 300)
+    rotate = struct.pack("<ffffff", 0.866, 0.5, -0.5, 0.866, 0.0, 0.0)
+    return [
+        emr_ints(17, 8),                              # SETMAPMODE anisotropic
+        emr_ints(10, -200, -100),                     # SETWINDOWORGEX
+        emr_ints(9, 1600, 1200),                      # SETWINDOWEXTEX
+        emr_ints(11, 160, 120),                       # SETVIEWPORTEXTEX
+        emr_ints(18, 1),                              # SETBKMODE transparent
+        emr_ints(39, 1, 0, 0x00F0C080, 0),            # CREATEBRUSHINDIRECT sky, the sky left out
+        emr_ints(37, 1),
+        emr_ints(37, -2147483640),                    # SELECTOBJECT NULL_PEN (stock 8)
+        emr_ints(39, 2, 0, 0x0030A030, 0),            # ground
+        emr_ints(37, 2),
+        emr_points16(86, [(-200, 500), (1400, 450), (1400, 1100), (-200, 1100)]),  # POLYGON16
+        emr_ints(39, 3, 0, 0x0000FFFF, 0),            # sun
+        emr_ints(37, 3),
+        emr_ints(42, 1000, -50, 1250, 200),           # ELLIPSE
+        emr_ints(95, 4, 0, 0, 0, 0, 0x00012200, 30, 0, 0x00202060, 0, 0),  # EXTCREATEPEN geometric, flat, miter
+        emr_ints(37, 4),
+        emr_ints(39, 5, 2, 0x000000C0, 5),            # hatched HS_DIAGCROSS
+        emr_ints(37, 5),
+        emr_ints(43, 100, 400, 600, 800),             # RECTANGLE house
+        emr_ints(3, 0, 0, 0, 0, 3, 60, 400, 350, 150, 640, 400),  # POLYGON roof
+        emr_ints(44, 250, 550, 450, 800, 60, 60),     # ROUNDRECT door
+        emr_ints(38, 6, 1, 0, 0, 0x00000000),         # CREATEPEN dashed, one pixel
+        emr_ints(37, 6),
+        emr_ints(45, 700, 600, 1000, 900, 1000, 750, 700, 750),  # ARC
+        emr_ints(46, 700, 850, 900, 1050, 900, 950, 700, 950),   # CHORD
+        emr_ints(47, 950, 850, 1150, 1050, 1150, 950, 1050, 850),  # PIE
+        emr_ints(57, 2),                              # SETARCDIRECTION clockwise
+        emr_ints(27, 1200, 700),                      # MOVETOEX
+        emr_ints(55, 1200, 600, 1350, 800, 1200, 700, 1350, 700),  # ARCTO
+        emr_ints(54, 1390, 1000),                     # LINETO
+        emr(59),                                      # BEGINPATH
+        emr_ints(27, -150, 900),
+        emr_points16(88, [(-100, 700), (0, 1100), (100, 900)]),  # POLYBEZIERTO16
+        emr_points16(89, [(50, 1050), (-150, 1050)]),  # POLYLINETO16
+        emr(61),                                      # CLOSEFIGURE
+        emr(60),                                      # ENDPATH
+        emr_ints(63, 0, 0, 0, 0),                     # STROKEANDFILLPATH
+        emr(33),                                      # SAVEDC
+        emr_ints(30, 1200, 200, 1400, 400),           # INTERSECTCLIPRECT
+        emr_ints(42, 1100, 100, 1500, 500),           # ELLIPSE, clipped
+        emr_ints(34, -1),                             # RESTOREDC
+        emr(36, rotate + struct.pack("<I", 4)),       # MODIFYWORLDTRANSFORM set
+        emr_points16(87, [(700, -50), (900, -50), (900, 50)]),  # POLYLINE16, rotated
+        emr(36, rotate + struct.pack("<I", 1)),       # MODIFYWORLDTRANSFORM identity
+        emr(82, struct.pack("<I", 7) + logfontw(-120, 700, "DejaVu Sans")),  # EXTCREATEFONTINDIRECTW
+        emr_ints(37, 7),
+        emr_ints(24, 0x00800000),                     # SETTEXTCOLOR
+        emr_ints(22, 6 | 24),                         # SETTEXTALIGN centre, baseline
+        emf_text(600, 300, "EMF"),
+        emr(81, blit + dib),                          # STRETCHDIBITS
+        emr_ints(40, 1), emr_ints(40, 2), emr_ints(40, 3), emr_ints(40, 4),
+        emr_ints(40, 5), emr_ints(40, 6), emr_ints(40, 7),  # DELETEOBJECT
+    ]
 
 
 def emf_seeds():
@@ -339,14 +431,15 @@ def emf_seeds():
     return {
         "shapes": emf_file(2540, 1270, records),
         "header-only": emf_file(500, 300, []),
+        "drawing": emf_file(4233, 3175, emf_drawing(), handles=8),
     }
 
 
 def wmf_record(function, *words):
-    return struct.pack("<IH", 3 + len(words), function) + b"".join(struct.pack("<h", w) for w in words)
+    return struct.pack("<IH", 3 + len(words), function) + b"".join(struct.pack("<H", w & 0xFFFF) for w in words)
 
 
-def wmf_file(right, bottom, units_per_inch, records):
+def wmf_file(right, bottom, units_per_inch, records, objects=2):
     placeable = struct.pack("<IHhhhhHI", 0x9AC6CDD7, 0, 0, 0, right, bottom, units_per_inch, 0)
     checksum = 0
     for (word,) in struct.iter_unpack("<H", placeable):
@@ -354,8 +447,70 @@ def wmf_file(right, bottom, units_per_inch, records):
     placeable += struct.pack("<H", checksum)
     body = b"".join(records) + wmf_record(0)
     largest = max(len(r) for r in records + [wmf_record(0)]) // 2
-    header = struct.pack("<HHHIHIH", 1, 9, 0x300, (18 + len(body)) // 2, 2, largest, 0)
+    header = struct.pack("<HHHIHIH", 1, 9, 0x300, (18 + len(body)) // 2, objects, largest, 0)
     return placeable + header + body
+
+
+def wmf_dword(value):
+    return [value & 0xFFFF, (value >> 16) & 0xFFFF]
+
+
+def wmf_raw(function, payload):
+    payload += b"\0" * (len(payload) % 2)
+    return struct.pack("<IH", 3 + len(payload) // 2, function) + payload
+
+
+def wmf_drawing():
+    """The EMF drawing's scene in WMF records: the box 0..1600 x 0..1200 at 960 units per inch
+    (160 x 120 pixels), the window moved to (-200, -100). Objects take the lowest free slot."""
+    dib = dib24(4, 4)
+    font = struct.pack("<hhhhh8B", -120, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0) + b"DejaVu Sans".ljust(32, b"\0")
+    text = b"WMF"
+    return [
+        wmf_record(0x020B, -100, -200),                # SETWINDOWORG y, x
+        wmf_record(0x020C, 1200, 1600),                # SETWINDOWEXT y, x
+        wmf_record(0x0102, 1),                         # SETBKMODE transparent
+        wmf_record(0x02FC, 0, *wmf_dword(0x00F0C080), 0),  # brush sky: slot 0, the sky left out
+        wmf_record(0x012D, 0),
+        wmf_record(0x02FA, 5, 0, 0, 0, 0),             # null pen: slot 1
+        wmf_record(0x012D, 1),
+        wmf_record(0x01F0, 0),                         # DELETEOBJECT sky (still selected)
+        wmf_record(0x02FC, 0, *wmf_dword(0x0030A030), 0),  # ground: slot 0
+        wmf_record(0x012D, 0),
+        wmf_record(0x0324, 4, -200, 500, 1400, 450, 1400, 1100, -200, 1100),  # POLYGON
+        wmf_record(0x01F0, 0),
+        wmf_record(0x02FC, 0, *wmf_dword(0x0000FFFF), 0),  # sun
+        wmf_record(0x012D, 0),
+        wmf_record(0x0418, 200, 1250, -50, 1000),      # ELLIPSE
+        wmf_record(0x01F0, 0),
+        wmf_record(0x02FA, 0, 30, 0, *wmf_dword(0x00202060)),  # pen 30 units: slot 0
+        wmf_record(0x012D, 0),
+        wmf_record(0x02FC, 2, *wmf_dword(0x000000C0), 5),  # hatched: slot 2
+        wmf_record(0x012D, 2),
+        wmf_record(0x041B, 800, 600, 400, 100),        # RECTANGLE house
+        wmf_record(0x0538, 2, 3, 3, 60, 400, 350, 150, 640, 400, 150, 600, 200, 500, 250, 600),  # POLYPOLYGON
+        wmf_record(0x061C, 60, 60, 800, 450, 550, 250),  # ROUNDRECT
+        wmf_record(0x02FA, 1, 0, 0, 0, 0),             # dashed pen: slot 3
+        wmf_record(0x012D, 3),
+        wmf_record(0x0817, 750, 700, 750, 1000, 900, 1000, 600, 700),  # ARC
+        wmf_record(0x0830, 950, 700, 950, 900, 1050, 900, 850, 700),   # CHORD
+        wmf_record(0x081A, 850, 1050, 950, 1150, 1050, 1150, 850, 950),  # PIE
+        wmf_record(0x0214, 700, 1200),                 # MOVETO
+        wmf_record(0x0213, 1000, 1390),                # LINETO
+        wmf_record(0x0325, 3, 700, -50, 900, -50, 900, 50),  # POLYLINE
+        wmf_record(0x001E),                            # SAVEDC
+        wmf_record(0x0416, 400, 1400, 200, 1200),      # INTERSECTCLIPRECT
+        wmf_record(0x0418, 500, 1500, 100, 1100),      # ELLIPSE, clipped
+        wmf_record(0x0127, -1),                        # RESTOREDC
+        wmf_raw(0x02FB, font),                         # CREATEFONTINDIRECT: slot 4
+        wmf_record(0x012D, 4),
+        wmf_record(0x0209, *wmf_dword(0x00800000)),    # SETTEXTCOLOR
+        wmf_record(0x012E, 6 | 24),                    # SETTEXTALIGN centre, baseline
+        wmf_raw(0x0A32, struct.pack("<hhhH", 300, 600, len(text), 0) + text + b"\0"),  # EXTTEXTOUT
+        wmf_raw(0x0F43, struct.pack("<HHHhhhhhhhh", 0x0020, 0x00CC, 0, 4, 4, 0, 0, 300, 300, 700, 1000) + dib),  # STRETCHDIB
+        wmf_record(0x01F0, 0), wmf_record(0x01F0, 1), wmf_record(0x01F0, 2),
+        wmf_record(0x01F0, 3), wmf_record(0x01F0, 4),
+    ]
 
 
 def wmf_seeds():
@@ -372,6 +527,7 @@ def wmf_seeds():
     return {
         "shapes": wmf_file(1440, 720, 1440, records),
         "one-record": wmf_file(96, 96, 96, [wmf_record(0x0102, 2)]),
+        "drawing": wmf_file(1600, 1200, 960, wmf_drawing(), objects=8),
     }
 
 

@@ -97,7 +97,7 @@ void TBitmap::setImage(const QImage& image, QList<QRgb> palette, bool monochrome
 
 void TBitmap::loadFromStream(TStream& stream)
 {
-    BmpFormat::Bitmap bitmap = BmpFormat::read(ImageLimits::readRest(stream));
+    BmpFormat::Bitmap bitmap = BmpFormat::read(stream);
     image_ = std::move(bitmap.image);
     palette_ = std::move(bitmap.palette);
     monochrome_ = bitmap.monochrome;

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QRgb>
 
-// Reading a BMP file: the 14-byte file header followed by a DIB (DibDecoder).
+class TStream;
+
+// Reading a BMP file: the 14-byte file header followed by a DIB (DibHeader, DibDecoder).
 namespace BmpFormat {
 
 inline constexpr qint64 FileHeaderBytes = 14;
@@ -16,11 +17,12 @@ struct Bitmap {
     bool monochrome = false;
 };
 
-// Reads a whole BMP file. 0 bytes give an empty bitmap; 1 to 13 bytes, a header or colour
-// table cut short, pixel data shorter than the header promises and RLE data that ends early
-// raise EReadError "Stream-Lesefehler"; no "BM" or a header that is refused raise
-// EInvalidGraphic "Bitmap ist ungültig"; a size beyond ImageLimits raises EOutOfResources.
-// Nothing is allocated before the whole file has been checked.
-Bitmap read(const QByteArray& file);
+// Reads the BMP file that the stream holds from its position to its end; the pixel rows go
+// from the stream into the image in pieces. 0 bytes give an empty bitmap; 1 to 13 bytes, a
+// header or colour table cut short, pixel data shorter than the header promises and RLE data
+// that ends early raise EReadError "Stream-Lesefehler"; no "BM" or a header that is refused
+// raise EInvalidGraphic "Bitmap ist ungültig"; a size beyond ImageLimits raises
+// EOutOfResources. Nothing is allocated for the picture before all of this has been checked.
+Bitmap read(TStream& stream);
 
 } // namespace BmpFormat

@@ -3,16 +3,21 @@
 #include "bytefields.h"
 #include "dibrle.h"
 #include "imagelimits.h"
+#include "stream.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <vector>
 
 namespace DibDecoder {
 
 namespace {
 
 using Colors = std::array<QRgb, 256>;
+
+// Rows are converted, and read from a stream, in pieces of about this size.
+constexpr qint64 PieceBytes = 256 * 1024;
 
 Colors colorsOf(const QList<QRgb>& palette)
 {
@@ -82,46 +87,71 @@ void convertRow(const DibHeader::Header& header, const Colors& colors, const Cha
     }
 }
 
+// Decodes rows stored rows, each stride bytes, that nextRows(count) hands out count at a time
+// (a pointer to them, valid until the next call), into a newly allocated image.
+template <class NextRows>
+QImage decodeRows(const DibHeader::Header& header, const QList<QRgb>& palette, qint64 rows, Alpha alpha,
+                  NextRows&& nextRows)
+{
+    const bool keepAlpha =
+        alpha == Alpha::Kept && header.bitCount == 32 && header.compression == DibHeader::CompressionRgb;
+    QImage image =
+        ImageLimits::allocate(header.width, rows, keepAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const Colors colors = colorsOf(palette);
+    const Channel channels[3] = {Channel(header.masks[0]), Channel(header.masks[1]), Channel(header.masks[2])};
+    const qint64 stride = header.stride();
+    const qint64 rowsPerPiece = std::max<qint64>(1, PieceBytes / stride);
+    for (qint64 r = 0; r < rows;) {
+        const qint64 count = std::min(rowsPerPiece, rows - r);
+        const uchar* stored = nextRows(count);
+        for (qint64 end = r + count; r < end; ++r, stored += stride) {
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(header.topDown ? r : rows - 1 - r)));
+            convertRow(header, colors, channels, keepAlpha, stored, out);
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 QImage decodePixels(const DibHeader::Header& header, const QList<QRgb>& palette, const uchar* pixels,
                     qint64 available, qint64 rows, Alpha alpha)
 {
     ImageLimits::checkPixels(header.width, rows);
-    const Colors colors = colorsOf(palette);
     if (header.rle()) {
         const bool nibbles = header.compression == DibHeader::CompressionRle4;
         DibRle::check(pixels, available, header.width, rows, nibbles);
         QImage image = ImageLimits::allocate(header.width, rows, QImage::Format_RGB32);
-        DibRle::expand(pixels, available, nibbles, colors.data(), image);
+        DibRle::expand(pixels, available, nibbles, colorsOf(palette).data(), image);
         return image;
     }
-
-    const qint64 stride = header.stride();
-    if (available < stride * rows)
+    if (available < header.stride() * rows)
         ByteFields::raiseReadError();
-    const bool keepAlpha =
-        alpha == Alpha::Kept && header.bitCount == 32 && header.compression == DibHeader::CompressionRgb;
-    QImage image =
-        ImageLimits::allocate(header.width, rows, keepAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    const Channel channels[3] = {Channel(header.masks[0]), Channel(header.masks[1]), Channel(header.masks[2])};
-    for (qint64 r = 0; r < rows; ++r) {
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(header.topDown ? r : rows - 1 - r)));
-        convertRow(header, colors, channels, keepAlpha, pixels + r * stride, out);
-    }
-    return image;
+    return decodeRows(header, palette, rows, alpha, [&](qint64 count) {
+        const uchar* piece = pixels;
+        pixels += count * header.stride();
+        return piece;
+    });
 }
 
-Picture decode(const uchar* dib, qint64 size, qint64 pixelsOffset, const char* invalidMessage)
+QImage readPixels(const DibHeader::Header& header, const QList<QRgb>& palette, TStream& stream, qint64 rows,
+                  Alpha alpha)
 {
-    Picture picture;
-    picture.header = DibHeader::read(dib, size, invalidMessage);
-    ImageLimits::checkPixels(picture.header.width, picture.header.height);
-    picture.palette = DibHeader::readPalette(dib, size, picture.header);
-    const qint64 start = std::min(std::max(pixelsOffset, picture.header.tablesBytes()), size);
-    picture.image = decodePixels(picture.header, picture.palette, dib + start, size - start, picture.header.height,
-                                 Alpha::Ignored);
-    return picture;
+    if (header.rle()) {
+        const QByteArray codes = ImageLimits::readRest(stream);
+        return decodePixels(header, palette, reinterpret_cast<const uchar*>(codes.constData()), codes.size(), rows,
+                            alpha);
+    }
+    ImageLimits::checkPixels(header.width, rows);
+    const qint64 stride = header.stride();
+    if (stream.remaining() < stride * rows)
+        ByteFields::raiseReadError();
+    std::vector<uchar> buffer;
+    return decodeRows(header, palette, rows, alpha, [&](qint64 count) {
+        buffer.resize(std::size_t(count * stride));
+        stream.readBuffer(buffer.data(), qint64(buffer.size()));
+        return static_cast<const uchar*>(buffer.data());
+    });
 }
 
 } // namespace DibDecoder

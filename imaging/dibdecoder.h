@@ -6,11 +6,14 @@
 #include <QList>
 #include <QRgb>
 
-// Decodes the pixels of a device-independent bitmap held in memory: 1, 4 and 8 bits through
-// the colour table, 16 and 32 bits through their masks (each channel's bits put at the top of
-// its byte), 24 bits, RLE8 and RLE4, bottom-up or top-down rows. Serves BMP files, the images
-// of ICO files (whose header gives twice the image's height) and the bitmap records of
-// metafiles. Every bound is checked before the image is allocated.
+class TStream;
+
+// Decodes the pixels of a device-independent bitmap: 1, 4 and 8 bits through the colour table,
+// 16 and 32 bits through their masks (each channel's bits put at the top of its byte), 24 bits,
+// RLE8 and RLE4, bottom-up or top-down rows. Serves BMP files, the images of ICO files (whose
+// header gives twice the image's height) and the bitmap records of metafiles: a DIB in memory
+// is decoded with DibHeader::read(), DibHeader::readPalette() and decodePixels(). Every bound is
+// checked before the image is allocated.
 namespace DibDecoder {
 
 // What becomes of the fourth byte of 32-bit BI_RGB pixels.
@@ -26,16 +29,10 @@ enum class Alpha {
 QImage decodePixels(const DibHeader::Header& header, const QList<QRgb>& palette, const uchar* pixels,
                     qint64 available, qint64 rows, Alpha alpha);
 
-struct Picture {
-    DibHeader::Header header;
-    QList<QRgb> palette;
-    QImage image; // Format_RGB32
-};
-
-// A whole DIB: the info header at dib, size bytes from there on, and the pixel rows or RLE
-// codes pixelsOffset bytes after dib, or right after the colour table where that lies further.
-// Raises as DibHeader::read(), DibHeader::readPalette() and decodePixels() do, the size
-// checked before the colour table is read.
-Picture decode(const uchar* dib, qint64 size, qint64 pixelsOffset, const char* invalidMessage);
+// The same for the pixel rows or RLE codes that follow in stream: rows are read in pieces
+// rather than held whole, RLE codes whole (raising EOutOfResources beyond
+// ImageLimits::MaxFileBytes).
+QImage readPixels(const DibHeader::Header& header, const QList<QRgb>& palette, TStream& stream, qint64 rows,
+                  Alpha alpha);
 
 } // namespace DibDecoder

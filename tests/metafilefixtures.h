@@ -3,7 +3,13 @@
 #include "littleendian.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QRgb>
+#include <QString>
 #include <QtEndian>
+
+#include <algorithm>
+#include <initializer_list>
 
 // Small, valid metafiles built byte by byte, for tests that change one thing at a time.
 namespace MetafileFixtures {
@@ -31,7 +37,7 @@ inline QByteArray emfFile(int frameRight = 2540, int frameBottom = 1270, int eof
     append32(out, 0x464D4520);
     append32(out, 0x10000);
     append32(out, 0); // nBytes, set below
-    append32(out, 3);
+    append32(out, setBkMode ? 3 : 2); // nRecords
     append16(out, 1);
     append16(out, 0);
     append32(out, 0);
@@ -82,6 +88,156 @@ inline QByteArray wmfFile(int right = 1440, int bottom = 720, int unitsPerInch =
     append16(out, 1);
     append32(out, 3);
     append16(out, 0);
+    return out;
+}
+
+// An enhanced metafile built record by record: the header record (108 bytes) with the frame
+// in 0.01 mm on a reference device of 96 pixels per inch (1920 x 1440 pixels, 508 x 381 mm),
+// the records, EMR_EOF, and nBytes and nRecords to match.
+class EmfBuilder {
+public:
+    // A record of type with its fields after the type and size, as 32-bit values.
+    EmfBuilder& add(quint32 type, std::initializer_list<qint64> fields)
+    {
+        QByteArray payload;
+        for (qint64 v : fields)
+            append32(payload, quint32(v));
+        return addRaw(type, payload);
+    }
+    // A record of type with payload after the type and size, padded to 4 bytes.
+    EmfBuilder& addRaw(quint32 type, QByteArray payload)
+    {
+        while (payload.size() % 4)
+            payload.append('\0');
+        append32(records_, type);
+        append32(records_, quint32(8 + payload.size()));
+        records_ += payload;
+        ++count_;
+        return *this;
+    }
+
+    QByteArray file(int frameRight, int frameBottom, int handles = 8) const
+    {
+        QByteArray out;
+        append32(out, 1);
+        append32(out, 108);
+        for (int v : {0, 0, frameRight * 96 / 2540, frameBottom * 96 / 2540})
+            append32(out, quint32(v));
+        for (int v : {0, 0, frameRight, frameBottom})
+            append32(out, quint32(v));
+        append32(out, 0x464D4520);
+        append32(out, 0x10000);
+        append32(out, quint32(108 + records_.size() + 20));
+        append32(out, quint32(count_ + 2));
+        append16(out, quint16(handles));
+        append16(out, 0);
+        append32(out, 0);
+        append32(out, 0);
+        append32(out, 0);
+        for (int v : {1920, 1440, 508, 381})
+            append32(out, quint32(v));
+        for (int v : {0, 0, 0, 508000, 381000})
+            append32(out, quint32(v));
+        out += records_;
+        append32(out, 14);
+        append32(out, 20);
+        for (int v : {0, 16, 20})
+            append32(out, quint32(v));
+        return out;
+    }
+
+private:
+    QByteArray records_;
+    int count_ = 0;
+};
+
+// A placeable Windows metafile built record by record: the placeable header with the box, the
+// METAHEADER with the size, object count and largest record to match, the records and the end
+// record.
+class WmfBuilder {
+public:
+    // A record of function with its parameters as 16-bit words, in the order they are stored.
+    WmfBuilder& add(quint16 function, std::initializer_list<int> words)
+    {
+        QByteArray params;
+        for (int v : words)
+            append16(params, quint16(v));
+        return addRaw(function, params);
+    }
+    WmfBuilder& addRaw(quint16 function, QByteArray params)
+    {
+        if (params.size() % 2)
+            params.append('\0');
+        append32(records_, quint32(3 + params.size() / 2));
+        append16(records_, function);
+        records_ += params;
+        largest_ = std::max<qint64>(largest_, 3 + params.size() / 2);
+        return *this;
+    }
+
+    QByteArray file(int right, int bottom, int unitsPerInch, int objects = 8) const
+    {
+        QByteArray out;
+        append32(out, 0x9AC6CDD7);
+        append16(out, 0);
+        for (int v : {0, 0, right, bottom})
+            append16(out, quint16(v));
+        append16(out, quint16(unitsPerInch));
+        append32(out, 0);
+        append16(out, 0);
+        setChecksum(out);
+        append16(out, 1);
+        append16(out, 9);
+        append16(out, 0x300);
+        append32(out, quint32(9 + records_.size() / 2 + 3));
+        append16(out, quint16(objects));
+        append32(out, quint32(largest_));
+        append16(out, 0);
+        out += records_;
+        append32(out, 3);
+        append16(out, 0);
+        return out;
+    }
+
+private:
+    QByteArray records_;
+    qint64 largest_ = 3;
+};
+
+// A 24-bit bottom-up DIB (BITMAPINFOHEADER and rows) of width x height pixels, rows given
+// top-down as RGB values.
+inline QByteArray dib24(int width, int height, const QList<QRgb>& topDownPixels)
+{
+    QByteArray out;
+    append32(out, 40);
+    append32(out, quint32(width));
+    append32(out, quint32(height));
+    append16(out, 1);
+    append16(out, 24);
+    for (int i = 0; i < 6; ++i)
+        append32(out, 0);
+    for (int y = height - 1; y >= 0; --y) {
+        QByteArray row;
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = topDownPixels[y * width + x];
+            row.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c)));
+        }
+        while (row.size() % 4)
+            row.append('\0');
+        out += row;
+    }
+    return out;
+}
+
+// A LOGFONTW of 92 bytes: height, weight and face.
+inline QByteArray logFontW(int height, int weight, const QString& face)
+{
+    QByteArray out;
+    for (int v : {height, 0, 0, 0, weight})
+        append32(out, quint32(v));
+    out.append(8, '\0');
+    for (int i = 0; i < 32; ++i)
+        append16(out, i < face.size() ? face[i].unicode() : 0);
     return out;
 }
 

@@ -322,6 +322,22 @@ private slots:
                                                                        << false;
         }
         {
+            // Rows go from the stream into the image in pieces of about 256 KiB: 700 x 400 pixels
+            // of 24 bits take four.
+            const auto noise = [](int x, int y) { return (quint32(x) * 2654435761u + quint32(y) * 40503u) & RGB_MASK; };
+            const auto rows = grid(noise, 700, 400);
+            const QImage expected = imageOf(rows, [](quint32 v) { return QRgb(v); });
+            BmpFields s;
+            s.width = 700;
+            s.height = 400;
+            s.pixels = packRows(rows, 24);
+            QTest::newRow("24 bit, 700 x 400, read in pieces") << bmpFile(s) << expected << QList<QRgb>() << false;
+            s.height = -400;
+            s.pixels = packRows(rows, 24, true);
+            QTest::newRow("24 bit top-down, 700 x 400, read in pieces") << bmpFile(s) << expected << QList<QRgb>()
+                                                                        << false;
+        }
+        {
             // The top byte carries an alpha that a bitmap ignores.
             const auto rows = grid([](int x, int y) { return (rgbOfPixel(x, y) & RGB_MASK) | quint32(x * 50) << 24; });
             const QImage expected = imageOf(rows, [](quint32 v) { return QRgb(v & RGB_MASK); });

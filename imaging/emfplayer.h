@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QRect>
+#include <QRectF>
+
+class QPainter;
+
+// Plays an enhanced metafile (EMF) over a QPainter: its frame (rclFrame in 0.01 mm, taken to
+// the reference device's pixels; the bounds when the frame is empty) is mapped onto frame, and
+// the records draw through their world transform, mapping mode, window and viewport. Records it
+// does not know, and records whose fields run out of the record or out of MetaLimits, are
+// skipped.
+namespace EmfPlayer {
+
+// bytes: a metafile that EmfReader::check() accepted. Drawing is clipped to clipRect.
+void play(const uchar* bytes, qint64 size, QPainter& painter, const QRectF& frame, const QRect& clipRect);
+
+} // namespace EmfPlayer

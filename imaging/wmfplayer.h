@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QRect>
+#include <QRectF>
+
+class QPainter;
+
+// Plays a placeable Windows metafile (WMF) over a QPainter. The metafile's window (at first its
+// bounding box; then as its SETWINDOWORG and SETWINDOWEXT records set it) is mapped onto frame,
+// as the system plays a placeable metafile into a picture frame; the mapping mode and the
+// viewport records do not move it. Records it does not know, and records whose fields run out
+// of the record or out of MetaLimits, are skipped.
+namespace WmfPlayer {
+
+// bytes: a metafile that WmfReader::check() accepted. Drawing is clipped to clipRect.
+void play(const uchar* bytes, qint64 size, QPainter& painter, const QRectF& frame, const QRect& clipRect);
+
+} // namespace WmfPlayer
