@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the fuzz target fuzz_load: small, valid files of every image kind
-the readers take (BMP of every depth with RLE and bitfields, ICO, PNG of every colour type,
+"""Writes the seed corpora of the fuzz targets: small, valid files of every image kind the
+readers take (BMP of every depth with RLE and bitfields, ICO, PNG of every colour type,
 placeable WMF, EMF, and the JPEGs that fuzz_jpeg_seeds writes).
 
-Each seed is one byte that picks the extension (the order of Extensions in fuzz_load.cpp)
-followed by the file's content. Standard library only.
+The seeds of each kind go to OUT_FOLDER/<extension>/, the corpus of fuzz_<extension>. Each is
+the file itself; a PNG seed has the control byte of fuzz_png ahead of it (0: chunk CRCs set
+right before the load, see fuzz/loadanddraw.h). Standard library only.
 
     make-seeds.py OUT_FOLDER [--jpeg-tool PATH_TO_fuzz_jpeg_seeds]
 """
@@ -17,8 +18,10 @@ import sys
 import tempfile
 import zlib
 
-# fuzz_load.cpp's Extensions, in its order.
-EXTENSIONS = ["bmp", "ico", "jpg", "png", "emf", "wmf"]
+from xyzseeds import xyz_seeds
+
+# What fuzz_<extension> expects ahead of the file.
+PREFIXES = {"png": b"\0"}
 
 
 def pattern(x, y, channel=0):
@@ -549,15 +552,15 @@ def main():
     parser.add_argument("out", help="folder for the seeds (made if missing)")
     parser.add_argument("--jpeg-tool", help="fuzz_jpeg_seeds, which writes the JPEG seeds")
     args = parser.parse_args()
-    os.makedirs(args.out, exist_ok=True)
     kinds = {"bmp": bmp_seeds(), "ico": ico_seeds(), "jpg": jpeg_seeds(args.jpeg_tool), "png": png_seeds(),
-             "emf": emf_seeds(), "wmf": wmf_seeds()}
+             "emf": emf_seeds(), "wmf": wmf_seeds(), "xyz": dict(xyz_seeds())}
     count = 0
     for extension, seeds in kinds.items():
-        selector = bytes([EXTENSIONS.index(extension)])
+        folder = os.path.join(args.out, extension)
+        os.makedirs(folder, exist_ok=True)
         for name, content in seeds.items():
-            with open(os.path.join(args.out, f"{extension}-{name}"), "wb") as f:
-                f.write(selector + content)
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(PREFIXES.get(extension, b"") + content)
             count += 1
     print(f"{count} seeds in {args.out}", file=sys.stderr)
 

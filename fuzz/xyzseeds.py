@@ -1,16 +1,8 @@
-#!/usr/bin/env python3
-"""Writes seed inputs for fuzz_load into a folder (default fuzz/seeds): small valid and nearly
-valid XYZ files, each prefixed with the selector byte that picks the XYZ reader (6, the place of
-"xyz" in the fuzz target's list of extensions).
-
-    fuzz/xyzseeds.py [FOLDER]
-"""
-import os
+"""XYZ seed files for fuzz/make-seeds.py: small valid and nearly valid files, one of each shape
+the reader tells apart (stored and deflated streams, surplus data, streams cut in the palette and
+in the pixels, trailing bytes, a lower-case magic, the largest sides)."""
 import struct
-import sys
 import zlib
-
-XYZ_SELECTOR = 6
 
 
 def body(width, height, seed=1):
@@ -40,7 +32,7 @@ def xyz(width, height, stream, magic=b"XYZ1"):
     return magic + struct.pack("<HH", width, height) + stream
 
 
-def seeds():
+def xyz_seeds():
     b = body(2, 1)
     yield "xyz-2x1-stored", xyz(2, 1, stored(b))
     for level in (1, 6, 9):
@@ -52,16 +44,3 @@ def seeds():
     yield "xyz-trailing-bytes", xyz(2, 1, stored(b)) + b"\x01" * 10
     yield "xyz-lower-magic", xyz(2, 1, stored(b), b"xyz1")
     yield "xyz-large-sides", xyz(65535, 65535, stored(b))
-
-
-def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "seeds")
-    os.makedirs(folder, exist_ok=True)
-    for name, data in seeds():
-        with open(os.path.join(folder, name), "wb") as f:
-            f.write(bytes([XYZ_SELECTOR]) + data)
-    print(f"seeds written to {folder}")
-
-
-if __name__ == "__main__":
-    main()

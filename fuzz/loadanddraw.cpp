@@ -1,11 +1,4 @@
-// Loads arbitrary bytes as an image file and draws it as the background view first draws it.
-// The first byte picks the file's extension (its low seven bits) and whether a PNG file's chunk
-// CRCs are made right before the load (high bit clear), so that changed chunk data reaches the
-// decoder instead of stopping at the CRC check; the rest is the file's content. The file goes
-// through the picture's load from file as a chosen file does (registry, file stream, the kind's
-// reader). The view's first drawing then decodes what a kind defers (a JPEG's pixels) and plays
-// a metafile's records. Any failure must be one of ours; a crash, a sanitizer report, a hang or
-// a runaway allocation is a fault.
+#include "loadanddraw.h"
 
 #include "destinationrect.h"
 #include "exceptions.h"
@@ -22,22 +15,13 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <cstddef>
-#include <cstdint>
 #include <cstdlib>
-#include <iterator>
 
 #include <zlib.h>
 
+namespace LoadAndDraw {
+
 namespace {
-
-// Indexed by the first byte's low seven bits (modulo the count). make-seeds.py writes its seeds by the same
-// order: a new kind goes at the end.
-const char* const Extensions[] = {"bmp", "ico", "jpg", "png", "emf", "wmf", "xyz"};
-
-// Larger images are loaded but not drawn: drawing scales the whole image, and the fuzzer is to
-// spend its time on the readers. Loading itself stays bounded by ImageLimits.
-constexpr int MaxDrawnSide = 4096;
 
 constexpr int ScreenWidth = 320;
 constexpr int ScreenHeight = 240;
@@ -47,13 +31,14 @@ constexpr int ScreenHeight = 240;
 QGuiApplication& guiApplication()
 {
     static int argc = 1;
-    static char name[] = "fuzz_load";
+    static char name[] = "loadanddraw";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(argc, argv);
     return app;
 }
 
+// What the program's start registers (app/startup.cpp), in its order.
 struct Setup {
     QGuiApplication& app = guiApplication();
     FormatModule jpegFormats = jpegFormatModule();
@@ -69,8 +54,6 @@ Setup& setup()
         std::abort();
     return s;
 }
-
-constexpr std::uint8_t KeepCrcsBit = 0x80;
 
 // Sets the CRC of every whole chunk after the 8-byte signature to the one of its type and data.
 void makePngCrcsRight(QByteArray& file)
@@ -89,19 +72,30 @@ void makePngCrcsRight(QByteArray& file)
     }
 }
 
-void writeInput(const QString& fileName, const QByteArray& content)
+QByteArray fileContent(const QString& extension, QByteArrayView input)
+{
+    if (extension != QLatin1String(PngExtension))
+        return input.toByteArray();
+    if (input.empty())
+        return {};
+    QByteArray file = input.sliced(1).toByteArray();
+    if (!(uchar(input.front()) & PngKeepCrcsBit))
+        makePngCrcsRight(file);
+    return file;
+}
+
+void writeFile(const QString& fileName, const QByteArray& content)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
         std::abort();
 }
 
-// The background view: 320 x 240, Center, Proportional and Transparent on, Stretch by the load
-// handler's rule, drawn into a cleared cache of the view's size.
-void drawAsBackground(TGraphic& graphic)
+// Drawn into a cleared cache of the view's size, as the view's first paint does.
+bool drawAsBackground(TGraphic& graphic)
 {
     if (graphic.empty() || graphic.width() > MaxDrawnSide || graphic.height() > MaxDrawnSide)
-        return;
+        return false;
     graphic.setTransparent(true);
     DestinationRect::Settings settings;
     settings.proportional = true;
@@ -112,9 +106,32 @@ void drawAsBackground(TGraphic& graphic)
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
     graphic.draw(painter, dest);
+    return true;
 }
 
 } // namespace
+
+Outcome run(const QString& extension, QByteArrayView input)
+{
+    Setup& s = setup();
+    const QString fileName = s.dir.filePath(QStringLiteral("input.") + extension);
+    writeFile(fileName, fileContent(extension, input));
+    Outcome outcome;
+    TPicture picture;
+    try {
+        picture.loadFromFile(fileName);
+        outcome.loaded = true;
+        outcome.width = picture.width();
+        outcome.height = picture.height();
+        outcome.drawn = drawAsBackground(*picture.graphic());
+    } catch (const Exception& e) {
+        outcome.failureClass = QString::fromLatin1(e.className());
+        outcome.failure = e.message();
+    }
+    return outcome;
+}
+
+} // namespace LoadAndDraw
 
 // fontconfig keeps what it reads about each font for the rest of the process; the leak checker
 // would take the first text drawn in each font for a leak.
@@ -123,22 +140,9 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libfontconfig.so\n";
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// The allocation bound of loadanddraw.h, read by AddressSanitizer at the start; ASAN_OPTIONS
+// adds to these and overrides them.
+extern "C" const char* __asan_default_options()
 {
-    if (size == 0)
-        return 0;
-    Setup& s = setup();
-    const QLatin1String extension(Extensions[(data[0] & ~KeepCrcsBit) % std::size(Extensions)]);
-    QByteArray content(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    if (extension == QLatin1String("png") && !(data[0] & KeepCrcsBit))
-        makePngCrcsRight(content);
-    const QString fileName = s.dir.filePath(QStringLiteral("input.") + extension);
-    writeInput(fileName, content);
-    TPicture picture;
-    try {
-        picture.loadFromFile(fileName);
-        drawAsBackground(*picture.graphic());
-    } catch (const Exception&) {
-    }
-    return 0;
+    return "max_allocation_size_mb=64:allocator_may_return_null=1";
 }
