@@ -5,9 +5,7 @@
 namespace {
 
 constexpr FailureEntry Faults[] = {
-#define VISTREL_PNG_FAULT_ENTRY(Cause, Class, Message) {Message, &raiseFailure<Class>},
-    VISTREL_PNG_FAULTS(VISTREL_PNG_FAULT_ENTRY)
-#undef VISTREL_PNG_FAULT_ENTRY
+    VISTREL_PNG_FAULTS(VISTREL_FAILURE_ENTRY)
 };
 
 } // namespace

@@ -49,9 +49,7 @@ VISTREL_PNG_FAULTS(VISTREL_PNG_FAULT_CLASS)
 
 // The causes for which a PNG file is refused.
 enum class PngFault {
-#define VISTREL_PNG_FAULT_CAUSE(Cause, Class, Message) Cause,
-    VISTREL_PNG_FAULTS(VISTREL_PNG_FAULT_CAUSE)
-#undef VISTREL_PNG_FAULT_CAUSE
+    VISTREL_PNG_FAULTS(VISTREL_FAILURE_CAUSE)
 };
 
 // Raises the failure class of fault with its message.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exceptions.h"
+
 #include <QString>
 
 #include <exception>
@@ -18,6 +20,13 @@ void raiseFailure(const QString& message)
 {
     throw Failure(message);
 }
+
+// The pieces a family makes from its list, each applied as LIST(PIECE): the enumerator of a
+// cause, the table entry of a cause, and a class derived directly from Exception (a family whose
+// classes share another base declares them with its own piece).
+#define VISTREL_FAILURE_CAUSE(Cause, Class, Message) Cause,
+#define VISTREL_FAILURE_ENTRY(Cause, Class, Message) {Message, &raiseFailure<Class>},
+#define VISTREL_FAILURE_CLASS(Cause, Class, Message) VISTREL_EXCEPTION(Class, Exception);
 
 // Raises the failure of an entry with its message followed by detail.
 [[noreturn]] inline void raiseEntry(const FailureEntry& entry, const QString& detail = {})

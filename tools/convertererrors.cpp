@@ -3,9 +3,7 @@
 namespace {
 
 constexpr FailureEntry Faults[] = {
-#define VISTREL_CONVERTER_FAULT_ENTRY(Cause, Class, Message) {Message, &raiseFailure<Class>},
-    VISTREL_CONVERTER_FAULTS(VISTREL_CONVERTER_FAULT_ENTRY)
-#undef VISTREL_CONVERTER_FAULT_ENTRY
+    VISTREL_CONVERTER_FAULTS(VISTREL_FAILURE_ENTRY)
 };
 
 } // namespace

@@ -12,14 +12,10 @@
     X(QuantizeFailed, EQuantizeFailed, "The colours of the image could not be reduced to 256")       \
     X(PngWriteFailed, EPngWriteFailed, "The image could not be encoded as PNG")
 
-#define VISTREL_CONVERTER_FAULT_CLASS(Cause, Class, Message) VISTREL_EXCEPTION(Class, Exception);
-VISTREL_CONVERTER_FAULTS(VISTREL_CONVERTER_FAULT_CLASS)
-#undef VISTREL_CONVERTER_FAULT_CLASS
+VISTREL_CONVERTER_FAULTS(VISTREL_FAILURE_CLASS)
 
 enum class ConverterFault {
-#define VISTREL_CONVERTER_FAULT_CAUSE(Cause, Class, Message) Cause,
-    VISTREL_CONVERTER_FAULTS(VISTREL_CONVERTER_FAULT_CAUSE)
-#undef VISTREL_CONVERTER_FAULT_CAUSE
+    VISTREL_CONVERTER_FAULTS(VISTREL_FAILURE_CAUSE)
 };
 
 // Raises the failure class of fault with its message.

@@ -3,9 +3,7 @@
 namespace {
 
 constexpr FailureEntry Faults[] = {
-#define VISTREL_XYZ_FAULT_ENTRY(Cause, Class, Message) {Message, &raiseFailure<Class>},
-    VISTREL_XYZ_FAULTS(VISTREL_XYZ_FAULT_ENTRY)
-#undef VISTREL_XYZ_FAULT_ENTRY
+    VISTREL_XYZ_FAULTS(VISTREL_FAILURE_ENTRY)
 };
 
 } // namespace

@@ -11,15 +11,11 @@
     X(FileSize, EXYZFileSizeError, "Invalid XYZ file: defective file length")        \
     X(Write, EXYZWriteError, "Failed writing XYZ file to hard disk or memory")
 
-#define VISTREL_XYZ_FAULT_CLASS(Cause, Class, Message) VISTREL_EXCEPTION(Class, Exception);
-VISTREL_XYZ_FAULTS(VISTREL_XYZ_FAULT_CLASS)
-#undef VISTREL_XYZ_FAULT_CLASS
+VISTREL_XYZ_FAULTS(VISTREL_FAILURE_CLASS)
 
 // The causes for which the codec refuses a file or a write.
 enum class XYZFault {
-#define VISTREL_XYZ_FAULT_CAUSE(Cause, Class, Message) Cause,
-    VISTREL_XYZ_FAULTS(VISTREL_XYZ_FAULT_CAUSE)
-#undef VISTREL_XYZ_FAULT_CAUSE
+    VISTREL_XYZ_FAULTS(VISTREL_FAILURE_CAUSE)
 };
 
 // Raises the failure class of fault with its message.
