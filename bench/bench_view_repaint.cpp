@@ -32,6 +32,10 @@ void repaintWithMovingPicture(benchmark::State& state)
     picture->setTransparent(true);
     picture->setAutoSize(true);
     picture->picture().setGraphic(keyedBitmap(48, 64));
+    // Shown, as in use: a hidden widget would take its pending resize at every rendering and
+    // rebuild its cache each time.
+    panel.show();
+    QApplication::processEvents();
     // The panel and its views paint into an image as they paint into the window.
     QImage target(320, 240, QImage::Format_ARGB32_Premultiplied);
     panel.render(&target);
