@@ -1,6 +1,6 @@
-#include "application.h"
-#include "startup.h"
-#include "vistrel.h"
+#include "app/startup.h"
+#include "app/vistrel.h"
+#include "platform/application.h"
 
 #include <algorithm>
 

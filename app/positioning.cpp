@@ -1,4 +1,4 @@
-#include "positioning.h"
+#include "app/positioning.h"
 
 namespace Positioning {
 

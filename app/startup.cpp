@@ -1,17 +1,14 @@
-#include "startup.h"
+#include "app/startup.h"
 
-#include "application.h"
-#include "failuredisplay.h"
-#include "formatmodules.h"
-#include "systemtext.h"
-#include "xyzmodule.h"
+#include "formats/standardformats.h"
+#include "platform/application.h"
+#include "platform/failuredisplay.h"
+#include "resources/systemtext.h"
 
 int runVistrel(TApplication& application, const MainFormFactory& makeMainForm)
 {
     try {
-        const FormatModule jpeg = jpegFormatModule();
-        const FormatModule png = pngFormatModule();
-        const FormatModule xyz = xyzFormatModule();
+        const StandardFormats formats;
         application.setTitle(QString::fromUtf8(SystemText::ApplicationTitle));
         try {
             application.createMainForm(makeMainForm);

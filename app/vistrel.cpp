@@ -1,11 +1,11 @@
-#include "vistrel.h"
+#include "app/vistrel.h"
 
-#include "beep.h"
-#include "dragstate.h"
-#include "failuredisplay.h"
-#include "integertext.h"
-#include "positioning.h"
-#include "systemtext.h"
+#include "app/dragstate.h"
+#include "app/positioning.h"
+#include "platform/beep.h"
+#include "platform/failuredisplay.h"
+#include "platform/integertext.h"
+#include "resources/systemtext.h"
 
 bool DragActive = false;
 std::int32_t DragAnchorX = 0;

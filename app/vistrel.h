@@ -1,9 +1,9 @@
 #pragma once
 
-#include "form.h"
-#include "opendialog.h"
+#include "platform/form.h"
+#include "platform/opendialog.h"
+#include "platform/updown.h"
 #include "ui_vistrel.h"
-#include "updown.h"
 
 // The main window: the black 320 x 240 screen area with the background and the picture, the
 // picture's coordinates with their spin buttons and the snap check box, and the two buttons

@@ -3,10 +3,10 @@
 // format. Three layouts: 24 bits per pixel, 8 bits with a palette, and RLE8. Prints ours / Qt
 // per layout.
 
-#include "bitmap.h"
-#include "bytefields.h"
+#include "formats/bmp/bitmap.h"
+#include "imaging/bytefields.h"
 
-#include "ratioreporter.h"
+#include "bench/ratioreporter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 // against one bare repaint of the same panel with nothing moved, in the same run; the target is
 // at most 3 x that repaint.
 
-#include "benchimages.h"
-#include "ratioreporter.h"
-#include "vistrel.h"
+#include "app/vistrel.h"
+#include "bench/benchimages.h"
+#include "bench/ratioreporter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,9 +3,9 @@
 // jpeg_read_scanlines into one buffer, the same 32-bit output colour space). Prints ours / bare;
 // the aim is 1.15 or less.
 
-#include "jpegimage.h"
+#include "formats/jpeg/jpegimage.h"
 
-#include "ratioreporter.h"
+#include "bench/ratioreporter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,10 +6,10 @@
 // drawing and differs only in reading its records. Prints ours / bare and the time of one
 // playback, which must stay within a few milliseconds.
 
-#include "bytefields.h"
-#include "memorystream.h"
-#include "metafile.h"
-#include "ratioreporter.h"
+#include "bench/ratioreporter.h"
+#include "formats/metafile/metafile.h"
+#include "imaging/bytefields.h"
+#include "platform/memorystream.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // QImage) against the bare libpng read loop over a FILE* with the same output transforms, for
 // an RGB and an RGBA photo-sized image. Prints ours / bare per file; the aim is 1.15 or less.
 
-#include "pngobject.h"
+#include "formats/png/pngobject.h"
 
-#include "ratioreporter.h"
+#include "bench/ratioreporter.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>

@@ -3,10 +3,10 @@
 // area costs: one 320 x 240 image blitted by a bare widget. Prints ours / bare and the time of
 // one repaint; a drag step must repaint in far less than a millisecond.
 
-#include "benchimages.h"
-#include "imageview.h"
-#include "panel.h"
-#include "ratioreporter.h"
+#include "bench/benchimages.h"
+#include "bench/ratioreporter.h"
+#include "platform/panel.h"
+#include "view/imageview.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,10 +7,10 @@
 // reading at most 1.25 x its floor, writing at most 1.5 x. Also prints the reader's peak memory
 // beyond the decoded image (aim: at most 1 MiB), from the process's peak resident size.
 
-#include "memorystream.h"
-#include "xyzimage.h"
+#include "formats/xyz/xyzimage.h"
+#include "platform/memorystream.h"
 
-#include "ratioreporter.h"
+#include "bench/ratioreporter.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

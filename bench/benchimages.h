@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bitmap.h"
+#include "formats/bmp/bitmap.h"
 
 #include <QImage>
 

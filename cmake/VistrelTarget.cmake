@@ -1,7 +1,8 @@
-# Settings every target of the project shares: C++20, Qt's moc, the warning set and,
-# on request, the sanitizers and the fuzzer's coverage counters.
+# Settings every target of the project shares: C++20, Qt's moc, includes spelled from the project
+# root, the warning set and, on request, the sanitizers and the fuzzer's coverage counters.
 function(vistrel_target target)
   target_compile_features(${target} PUBLIC cxx_std_20)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   set_target_properties(${target} PROPERTIES
     CXX_EXTENSIONS OFF
     AUTOMOC ON)
@@ -22,4 +23,25 @@ function(vistrel_target target)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
     target_link_options(${target} INTERFACE -fsanitize=fuzzer-no-link)
   endif()
+endfunction()
+
+# A static library of the project:
+#   vistrel_library(NAME SOURCES files... [PUBLIC libs...] [PRIVATE libs...])
+function(vistrel_library name)
+  cmake_parse_arguments(L "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  add_library(${name} STATIC ${L_SOURCES})
+  vistrel_target(${name})
+  target_link_libraries(${name} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE})
+endfunction()
+
+# One file format, the library vistrel_format_NAME made from its folder formats/NAME:
+#   vistrel_format(NAME SOURCES files... [PUBLIC libs...] [PRIVATE libs...])
+# A format builds on the picture model (vistrel_imaging, always linked) and names the other
+# formats it builds on (vistrel_format_dib ...). Every format is linked into
+# vistrel_standard_formats, which registers them.
+function(vistrel_format name)
+  cmake_parse_arguments(F "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  vistrel_library(vistrel_format_${name} SOURCES ${F_SOURCES}
+                  PUBLIC vistrel_imaging ${F_PUBLIC} PRIVATE ${F_PRIVATE})
+  set_property(GLOBAL APPEND PROPERTY VISTREL_FORMATS vistrel_format_${name})
 endfunction()

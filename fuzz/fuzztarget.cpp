@@ -2,7 +2,7 @@
 // VISTREL_FUZZ_EXTENSION (fuzz/CMakeLists.txt), loaded and drawn as a chosen file. Any failure
 // must be one of ours; a crash, a sanitizer report, a hang or a runaway allocation is a fault.
 
-#include "loadanddraw.h"
+#include "fuzz/loadanddraw.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,10 @@
-#include "loadanddraw.h"
+#include "fuzz/loadanddraw.h"
 
-#include "destinationrect.h"
-#include "exceptions.h"
-#include "formatmodules.h"
-#include "graphic.h"
-#include "picture.h"
-#include "xyzmodule.h"
+#include "formats/standardformats.h"
+#include "imaging/graphic.h"
+#include "imaging/picture.h"
+#include "platform/exceptions.h"
+#include "view/destinationrect.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -41,9 +40,7 @@ QGuiApplication& guiApplication()
 // What the program's start registers (app/startup.cpp), in its order.
 struct Setup {
     QGuiApplication& app = guiApplication();
-    FormatModule jpegFormats = jpegFormatModule();
-    FormatModule pngFormats = pngFormatModule();
-    FormatModule xyzFormats = xyzFormatModule();
+    StandardFormats formats;
     QTemporaryDir dir;
 };
 

@@ -4,7 +4,7 @@
 // A crash or a sanitizer report ends the process, which fails it too.
 //   fuzz_replay FINDINGS
 
-#include "loadanddraw.h"
+#include "fuzz/loadanddraw.h"
 
 #include <QDir>
 #include <QFile>

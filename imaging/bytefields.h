@@ -1,7 +1,7 @@
 #pragma once
 
-#include "exceptions.h"
-#include "platformtext.h"
+#include "platform/exceptions.h"
+#include "platform/platformtext.h"
 
 #include <QByteArray>
 #include <QtEndian>

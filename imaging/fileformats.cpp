@@ -1,19 +1,8 @@
-#include "fileformats.h"
+#include "imaging/fileformats.h"
 
-#include "bitmap.h"
-#include "icon.h"
-#include "imagingtext.h"
-#include "metafile.h"
+#include "imaging/graphic.h"
 
 #include <algorithm>
-
-TFileFormatsList::TFileFormatsList()
-{
-    add(QStringLiteral("wmf"), QString::fromUtf8(ImagingText::WmfDescription), TMetafile::staticClass());
-    add(QStringLiteral("emf"), QString::fromUtf8(ImagingText::EmfDescription), TMetafile::staticClass());
-    add(QStringLiteral("ico"), QString::fromUtf8(ImagingText::IcoDescription), TIcon::staticClass());
-    add(QStringLiteral("bmp"), QString::fromUtf8(ImagingText::BmpDescription), TBitmap::staticClass());
-}
 
 void TFileFormatsList::add(const QString& extension, const QString& description, const TGraphicClass& graphicClass)
 {

@@ -17,9 +17,6 @@ public:
         QString description;
     };
 
-    // Starts with the built-in entries wmf, emf, ico and bmp.
-    TFileFormatsList();
-
     void add(const QString& extension, const QString& description, const TGraphicClass& graphicClass);
     // Removes every entry whose class is graphicClass or derived from it.
     void remove(const TGraphicClass& graphicClass);
@@ -32,7 +29,8 @@ private:
     std::vector<Entry> entries_;
 };
 
-// The one process-wide registry, made with its built-in entries at its first use.
+// The one process-wide registry. It starts empty: the formats the program reads, the built-in
+// wmf, emf, ico and bmp first, are registered by StandardFormats (formats/standardformats.h).
 TFileFormatsList& fileFormats();
 
 // The extension of a file name as the registry reads it: what follows the last ".", unless a

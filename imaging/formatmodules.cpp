@@ -1,9 +1,6 @@
-#include "formatmodules.h"
+#include "imaging/formatmodules.h"
 
-#include "fileformats.h"
-#include "imagingtext.h"
-#include "jpegimage.h"
-#include "pngobject.h"
+#include "imaging/fileformats.h"
 
 FormatModule::FormatModule(const TGraphicClass& graphicClass, std::initializer_list<Format> formats)
     : graphicClass_(graphicClass)
@@ -15,15 +12,4 @@ FormatModule::FormatModule(const TGraphicClass& graphicClass, std::initializer_l
 FormatModule::~FormatModule()
 {
     fileFormats().remove(graphicClass_);
-}
-
-FormatModule jpegFormatModule()
-{
-    return FormatModule(TJPEGImage::staticClass(),
-                        {{"jpeg", ImagingText::JpegDescription}, {"jpg", ImagingText::JpegDescription}});
-}
-
-FormatModule pngFormatModule()
-{
-    return FormatModule(TPNGObject::staticClass(), {{"PNG", ImagingText::PngDescription}});
 }

@@ -22,7 +22,3 @@ public:
 private:
     const TGraphicClass& graphicClass_;
 };
-
-// The JPEG unit's formats "jpeg" and "jpg", and the PNG unit's "PNG".
-FormatModule jpegFormatModule();
-FormatModule pngFormatModule();

@@ -1,7 +1,7 @@
-#include "graphic.h"
+#include "imaging/graphic.h"
 
-#include "filereplacement.h"
-#include "filestream.h"
+#include "platform/filereplacement.h"
+#include "platform/filestream.h"
 
 #include <QPainter>
 

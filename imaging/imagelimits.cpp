@@ -1,8 +1,8 @@
-#include "imagelimits.h"
+#include "imaging/imagelimits.h"
 
-#include "exceptions.h"
-#include "platformtext.h"
-#include "stream.h"
+#include "platform/exceptions.h"
+#include "platform/platformtext.h"
+#include "platform/stream.h"
 
 #include <atomic>
 

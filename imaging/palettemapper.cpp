@@ -1,4 +1,4 @@
-#include "palettemapper.h"
+#include "imaging/palettemapper.h"
 
 #include <algorithm>
 #include <limits>

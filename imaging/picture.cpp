@@ -1,11 +1,11 @@
-#include "picture.h"
+#include "imaging/picture.h"
 
-#include "exceptions.h"
-#include "fileformats.h"
-#include "filestream.h"
-#include "format.h"
-#include "graphic.h"
-#include "imagingtext.h"
+#include "imaging/fileformats.h"
+#include "imaging/graphic.h"
+#include "imaging/imagingtext.h"
+#include "platform/exceptions.h"
+#include "platform/filestream.h"
+#include "platform/format.h"
 
 TPicture::TPicture() = default;
 TPicture::~TPicture() = default;

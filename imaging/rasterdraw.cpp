@@ -1,4 +1,4 @@
-#include "rasterdraw.h"
+#include "imaging/rasterdraw.h"
 
 #include <QPainter>
 

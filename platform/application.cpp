@@ -1,7 +1,7 @@
-#include "application.h"
+#include "platform/application.h"
 
-#include "classicstyle.h"
-#include "failuredisplay.h"
+#include "platform/classicstyle.h"
+#include "platform/failuredisplay.h"
 
 #include <QIcon>
 

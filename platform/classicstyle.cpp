@@ -1,4 +1,4 @@
-#include "classicstyle.h"
+#include "platform/classicstyle.h"
 
 #include <QStyleFactory>
 

@@ -1,4 +1,4 @@
-#include "codelocation.h"
+#include "platform/codelocation.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "compressionstream.h"
+#include "platform/compressionstream.h"
 
-#include "exceptions.h"
-#include "platformtext.h"
-#include "stream.h"
+#include "platform/exceptions.h"
+#include "platform/platformtext.h"
+#include "platform/stream.h"
 
 #include <zlib.h>
 

@@ -1,8 +1,8 @@
-#include "decompressionstream.h"
+#include "platform/decompressionstream.h"
 
-#include "exceptions.h"
-#include "platformtext.h"
-#include "stream.h"
+#include "platform/exceptions.h"
+#include "platform/platformtext.h"
+#include "platform/stream.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "edit.h"
+#include "platform/edit.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

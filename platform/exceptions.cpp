@@ -1,4 +1,4 @@
-#include "exceptions.h"
+#include "platform/exceptions.h"
 
 #if defined(_MSC_VER)
 #include <intrin.h>

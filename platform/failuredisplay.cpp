@@ -1,11 +1,11 @@
-#include "failuredisplay.h"
+#include "platform/failuredisplay.h"
 
-#include "codelocation.h"
-#include "exceptions.h"
-#include "failuretext.h"
-#include "focusreturn.h"
-#include "mousecapture.h"
-#include "platformtext.h"
+#include "platform/codelocation.h"
+#include "platform/exceptions.h"
+#include "platform/failuretext.h"
+#include "platform/focusreturn.h"
+#include "platform/mousecapture.h"
+#include "platform/platformtext.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
-#include "failuretext.h"
+#include "platform/failuretext.h"
 
-#include "format.h"
-#include "platformtext.h"
+#include "platform/format.h"
+#include "platform/platformtext.h"
 
 namespace FailureText {
 

@@ -1,9 +1,9 @@
-#include "filereplacement.h"
+#include "platform/filereplacement.h"
 
-#include "exceptions.h"
-#include "filestream.h"
-#include "format.h"
-#include "platformtext.h"
+#include "platform/exceptions.h"
+#include "platform/filestream.h"
+#include "platform/format.h"
+#include "platform/platformtext.h"
 
 #include <QDir>
 #include <QFile>

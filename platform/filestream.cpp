@@ -1,8 +1,8 @@
-#include "filestream.h"
+#include "platform/filestream.h"
 
-#include "exceptions.h"
-#include "format.h"
-#include "platformtext.h"
+#include "platform/exceptions.h"
+#include "platform/format.h"
+#include "platform/platformtext.h"
 
 #include <QDir>
 #include <QFile>

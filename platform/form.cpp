@@ -1,7 +1,7 @@
-#include "form.h"
+#include "platform/form.h"
 
-#include "panel.h"
-#include "windowplacement.h"
+#include "platform/panel.h"
+#include "platform/windowplacement.h"
 
 #include <QAbstractButton>
 #include <QApplication>

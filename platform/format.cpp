@@ -1,4 +1,4 @@
-#include "format.h"
+#include "platform/format.h"
 
 QString formatMessage(const char* utf8Pattern, std::initializer_list<QString> args)
 {

@@ -1,8 +1,8 @@
-#include "integertext.h"
+#include "platform/integertext.h"
 
-#include "exceptions.h"
-#include "format.h"
-#include "platformtext.h"
+#include "platform/exceptions.h"
+#include "platform/format.h"
+#include "platform/platformtext.h"
 
 #include <optional>
 

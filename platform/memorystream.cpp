@@ -1,4 +1,4 @@
-#include "memorystream.h"
+#include "platform/memorystream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "mousecapture.h"
+#include "platform/mousecapture.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
-#include "opendialog.h"
+#include "platform/opendialog.h"
 
-#include "focusreturn.h"
-#include "windowplacement.h"
+#include "platform/focusreturn.h"
+#include "platform/windowplacement.h"
 
 #include <QApplication>
 #include <QFileDialog>

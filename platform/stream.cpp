@@ -1,7 +1,7 @@
-#include "stream.h"
+#include "platform/stream.h"
 
-#include "exceptions.h"
-#include "platformtext.h"
+#include "platform/exceptions.h"
+#include "platform/platformtext.h"
 
 TStream::~TStream() = default;
 

@@ -1,6 +1,6 @@
-#include "updown.h"
+#include "platform/updown.h"
 
-#include "mousecapture.h"
+#include "platform/mousecapture.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

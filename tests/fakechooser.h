@@ -1,6 +1,6 @@
 #pragma once
 
-#include "opendialog.h"
+#include "platform/opendialog.h"
 
 #include <QList>
 

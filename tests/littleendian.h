@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bytefields.h"
+#include "imaging/bytefields.h"
 
 #include <QByteArray>
 #include <QtEndian>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "littleendian.h"
+#include "tests/littleendian.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "beep.h"
-#include "dragstate.h"
-#include "fakechooser.h"
-#include "recordingsink.h"
-#include "vistrel.h"
+#include "app/dragstate.h"
+#include "app/vistrel.h"
+#include "formats/standardformats.h"
+#include "platform/beep.h"
+#include "tests/fakechooser.h"
+#include "tests/recordingsink.h"
 
 #include <QDir>
 #include <QImage>
@@ -62,6 +63,7 @@ public:
     QPoint corner() const { return {window->Picture->left(), window->Picture->top()}; }
     QPoint texts() const { return {window->XEdit->text().toInt(), window->YEdit->text().toInt()}; }
 
+    StandardFormats formats;
     RecordingSink sink;
     FakeChooser chooser;
     QTemporaryDir dir;

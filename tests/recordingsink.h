@@ -1,6 +1,6 @@
 #pragma once
 
-#include "failuredisplay.h"
+#include "platform/failuredisplay.h"
 
 #include <QStringList>
 

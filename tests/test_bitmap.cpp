@@ -1,9 +1,9 @@
-#include "bitmap.h"
-#include "exceptions.h"
-#include "expectfailure.h"
-#include "imagelimits.h"
-#include "littleendian.h"
-#include "memorystream.h"
+#include "formats/bmp/bitmap.h"
+#include "imaging/imagelimits.h"
+#include "platform/exceptions.h"
+#include "platform/memorystream.h"
+#include "tests/expectfailure.h"
+#include "tests/littleendian.h"
 
 #include <QPainter>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "edit.h"
-#include "form.h"
-#include "opendialog.h"
-#include "updown.h"
+#include "platform/edit.h"
+#include "platform/form.h"
+#include "platform/opendialog.h"
+#include "platform/updown.h"
 
 #include <QApplication>
 #include <QClipboard>

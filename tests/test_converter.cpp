@@ -1,9 +1,9 @@
 // Drives the vistrel-xyz executable as a user would: arguments in, files, exit code and
 // standard error out.
 
-#include "memorystream.h"
-#include "xyzfixtures.h"
-#include "xyzimage.h"
+#include "formats/xyz/xyzimage.h"
+#include "platform/memorystream.h"
+#include "tests/xyzfixtures.h"
 
 #include <QDir>
 #include <QFile>

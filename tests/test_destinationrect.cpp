@@ -1,4 +1,4 @@
-#include "destinationrect.h"
+#include "view/destinationrect.h"
 
 #include <QTest>
 

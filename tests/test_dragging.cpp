@@ -1,4 +1,4 @@
-#include "positioningwindow.h"
+#include "tests/positioningwindow.h"
 
 #include <QCheckBox>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
-#include "exceptions.h"
-#include "failuredisplay.h"
-#include "failuretext.h"
-#include "mousecapture.h"
-#include "recordingsink.h"
+#include "platform/exceptions.h"
+#include "platform/failuredisplay.h"
+#include "platform/failuretext.h"
+#include "platform/mousecapture.h"
+#include "tests/recordingsink.h"
 
 #include <QTest>
 

@@ -1,10 +1,11 @@
-#include "bitmap.h"
-#include "exceptions.h"
-#include "expectfailure.h"
-#include "fileformats.h"
-#include "icon.h"
-#include "metafile.h"
-#include "picture.h"
+#include "formats/bmp/bitmap.h"
+#include "formats/ico/icon.h"
+#include "formats/metafile/metafile.h"
+#include "formats/standardformats.h"
+#include "imaging/fileformats.h"
+#include "imaging/picture.h"
+#include "platform/exceptions.h"
+#include "tests/expectfailure.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -46,10 +47,11 @@ private slots:
         QCOMPARE(fileNameExtension(fileName), extension);
     }
 
-    void builtInEntries()
+    void builtInEntriesComeFirst()
     {
-        const TFileFormatsList list;
-        QCOMPARE(list.entries().size(), size_t(4));
+        const StandardFormats formats;
+        const TFileFormatsList& list = fileFormats();
+        QVERIFY(list.entries().size() >= size_t(4));
         const QStringList extensions{"wmf", "emf", "ico", "bmp"};
         const QStringList descriptions{"Metadateien", "Erweiterte Metadateien", "Symbole", "Bitmaps"};
         for (int i = 0; i < 4; ++i) {
@@ -59,12 +61,14 @@ private slots:
         QCOMPARE(list.find("WMF"), &TMetafile::staticClass());
         QCOMPARE(list.find("emf"), &TMetafile::staticClass());
         QCOMPARE(list.find("Ico"), &TIcon::staticClass());
+        QCOMPARE(list.find("bmp"), &TBitmap::staticClass());
         QCOMPARE(list.find("tga"), nullptr);
     }
 
     void laterRegistrationWinsAndStoredLowerCase()
     {
         TFileFormatsList list;
+        list.add("bmp", "Bitmaps", TBitmap::staticClass());
         list.add("BMP", "Derived", TDerivedBitmap::staticClass());
         QCOMPARE(list.entries().back().extension, QString("bmp"));
         QCOMPARE(list.find("bmp"), &TDerivedBitmap::staticClass());
@@ -74,12 +78,14 @@ private slots:
     void unregisterRemovesDescendants()
     {
         TFileFormatsList list;
+        list.add("ico", "Symbole", TIcon::staticClass());
+        list.add("bmp", "Bitmaps", TBitmap::staticClass());
         list.add("dib", "Derived", TDerivedBitmap::staticClass());
         list.remove(TBitmap::staticClass());
         QCOMPARE(list.find("bmp"), nullptr);
         QCOMPARE(list.find("dib"), nullptr);
         QCOMPARE(list.find("ico"), &TIcon::staticClass());
-        QCOMPARE(list.entries().size(), size_t(3));
+        QCOMPARE(list.entries().size(), size_t(1));
     }
 
     void unknownExtensionFailsBeforeOpening_data()
@@ -105,8 +111,10 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("missing.bmp");
         const QString head = "Datei " + QDir::toNativeSeparators(path) + " kann nicht geöffnet werden. ";
+        TFileFormatsList list;
+        list.add("bmp", "Bitmaps", TBitmap::staticClass());
         TPicture picture;
-        expectFailure([&] { picture.loadFromFile(path, TFileFormatsList()); }, "EFOpenError", startsWithAndGoesOn(head));
+        expectFailure([&] { picture.loadFromFile(path, list); }, "EFOpenError", startsWithAndGoesOn(head));
         QVERIFY(!picture.graphic());
     }
 };

@@ -1,9 +1,9 @@
-#include "exceptions.h"
-#include "expectfailure.h"
-#include "icon.h"
-#include "imagelimits.h"
-#include "littleendian.h"
-#include "memorystream.h"
+#include "formats/ico/icon.h"
+#include "imaging/imagelimits.h"
+#include "platform/exceptions.h"
+#include "platform/memorystream.h"
+#include "tests/expectfailure.h"
+#include "tests/littleendian.h"
 
 #include <QBuffer>
 #include <QPainter>

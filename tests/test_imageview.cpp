@@ -1,13 +1,13 @@
-#include "bitmap.h"
-#include "exceptions.h"
-#include "icon.h"
-#include "imageview.h"
-#include "jpegimage.h"
-#include "memorystream.h"
-#include "metafile.h"
-#include "panel.h"
-#include "pngobject.h"
-#include "recordingsink.h"
+#include "formats/bmp/bitmap.h"
+#include "formats/ico/icon.h"
+#include "formats/jpeg/jpegimage.h"
+#include "formats/metafile/metafile.h"
+#include "formats/png/pngobject.h"
+#include "platform/exceptions.h"
+#include "platform/memorystream.h"
+#include "platform/panel.h"
+#include "tests/recordingsink.h"
+#include "view/imageview.h"
 
 #include <QBuffer>
 #include <QPainter>

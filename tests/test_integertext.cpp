@@ -1,5 +1,5 @@
-#include "expectfailure.h"
-#include "integertext.h"
+#include "platform/integertext.h"
+#include "tests/expectfailure.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "exceptions.h"
-#include "expectfailure.h"
-#include "jpegimage.h"
-#include "memorystream.h"
+#include "formats/jpeg/jpegimage.h"
+#include "platform/exceptions.h"
+#include "platform/memorystream.h"
+#include "tests/expectfailure.h"
 
 #include <QBuffer>
 #include <QImageWriter>

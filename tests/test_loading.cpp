@@ -1,10 +1,9 @@
-#include "fakechooser.h"
-#include "formatmodules.h"
-#include "graphic.h"
-#include "recordingsink.h"
-#include "vistrel.h"
-#include "xyzimage.h"
-#include "xyzmodule.h"
+#include "app/vistrel.h"
+#include "formats/standardformats.h"
+#include "formats/xyz/xyzimage.h"
+#include "imaging/graphic.h"
+#include "tests/fakechooser.h"
+#include "tests/recordingsink.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,9 +95,7 @@ char* toString(const Snapshot& s)
 class TestLoading : public QObject {
     Q_OBJECT
 
-    FormatModule jpegFormats = jpegFormatModule();
-    FormatModule pngFormats = pngFormatModule();
-    FormatModule xyzFormats = xyzFormatModule();
+    StandardFormats formats;
     QTemporaryDir dir;
 
     std::unique_ptr<TVistrel> window;

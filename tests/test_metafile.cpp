@@ -1,9 +1,9 @@
-#include "exceptions.h"
-#include "imagelimits.h"
-#include "expectfailure.h"
-#include "memorystream.h"
-#include "metafile.h"
-#include "metafilefixtures.h"
+#include "formats/metafile/metafile.h"
+#include "imaging/imagelimits.h"
+#include "platform/exceptions.h"
+#include "platform/memorystream.h"
+#include "tests/expectfailure.h"
+#include "tests/metafilefixtures.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "metamapping.h"
+#include "formats/metafile/player/metamapping.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "opendialog.h"
+#include "platform/opendialog.h"
 
 #include <QApplication>
 #include <QDir>

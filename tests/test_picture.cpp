@@ -1,14 +1,14 @@
-#include "bitmap.h"
-#include "exceptions.h"
-#include "expectfailure.h"
-#include "fileformats.h"
-#include "formatmodules.h"
-#include "icon.h"
-#include "jpegimage.h"
-#include "metafile.h"
-#include "metafilefixtures.h"
-#include "picture.h"
-#include "pngobject.h"
+#include "formats/bmp/bitmap.h"
+#include "formats/ico/icon.h"
+#include "formats/jpeg/jpegimage.h"
+#include "formats/metafile/metafile.h"
+#include "formats/png/pngobject.h"
+#include "formats/standardformats.h"
+#include "imaging/fileformats.h"
+#include "imaging/picture.h"
+#include "platform/exceptions.h"
+#include "tests/expectfailure.h"
+#include "tests/metafilefixtures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -41,9 +41,8 @@ QByteArray encoded(const char* format, QSize size = QSize(4, 3))
 class TestPicture : public QObject {
     Q_OBJECT
 
-    // The process-wide registry as the program has it, but for the XYZ codec.
-    FormatModule jpegModule = jpegFormatModule();
-    FormatModule pngModule = pngFormatModule();
+    // The process-wide registry as the program has it.
+    StandardFormats formats;
     QTemporaryDir dir;
 
     QString write(const QString& name, const QByteArray& bytes)

@@ -1,8 +1,8 @@
-#include "exceptions.h"
-#include "expectfailure.h"
-#include "memorystream.h"
-#include "pngerrors.h"
-#include "pngobject.h"
+#include "formats/png/pngerrors.h"
+#include "formats/png/pngobject.h"
+#include "platform/exceptions.h"
+#include "platform/memorystream.h"
+#include "tests/expectfailure.h"
 
 #include <png.h>
 #include <zlib.h>

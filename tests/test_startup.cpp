@@ -1,10 +1,10 @@
-#include "application.h"
-#include "exceptions.h"
-#include "fileformats.h"
-#include "recordingsink.h"
-#include "startup.h"
-#include "vistrel.h"
-#include "xyzimage.h"
+#include "app/startup.h"
+#include "app/vistrel.h"
+#include "formats/xyz/xyzimage.h"
+#include "imaging/fileformats.h"
+#include "platform/application.h"
+#include "platform/exceptions.h"
+#include "tests/recordingsink.h"
 
 #include <QTest>
 #include <QTimer>

@@ -1,7 +1,7 @@
-#include "exceptions.h"
-#include "expectfailure.h"
-#include "filestream.h"
-#include "memorystream.h"
+#include "platform/exceptions.h"
+#include "platform/filestream.h"
+#include "platform/memorystream.h"
+#include "tests/expectfailure.h"
 
 #include <QDir>
 #include <QScopeGuard>

@@ -1,6 +1,6 @@
-#include "beep.h"
-#include "fakechooser.h"
-#include "vistrel.h"
+#include "app/vistrel.h"
+#include "platform/beep.h"
+#include "tests/fakechooser.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

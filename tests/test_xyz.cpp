@@ -1,10 +1,10 @@
-#include "bitmap.h"
-#include "exceptions.h"
-#include "expectfailure.h"
-#include "imagelimits.h"
-#include "memorystream.h"
-#include "xyzfixtures.h"
-#include "xyzimage.h"
+#include "formats/bmp/bitmap.h"
+#include "formats/xyz/xyzimage.h"
+#include "imaging/imagelimits.h"
+#include "platform/exceptions.h"
+#include "platform/memorystream.h"
+#include "tests/expectfailure.h"
+#include "tests/xyzfixtures.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "batch.h"
+#include "tools/batch.h"
 
-#include "exceptions.h"
+#include "platform/exceptions.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion.h"
+#include "tools/conversion.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,12 @@
-#include "conversion.h"
+#include "tools/conversion.h"
 
-#include "convertererrors.h"
-#include "filereplacement.h"
-#include "graphic.h"
-#include "picture.h"
-#include "quantizer.h"
-#include "stream.h"
-#include "xyzwriter.h"
+#include "formats/xyz/xyzwriter.h"
+#include "imaging/graphic.h"
+#include "imaging/picture.h"
+#include "platform/filereplacement.h"
+#include "platform/stream.h"
+#include "tools/convertererrors.h"
+#include "tools/quantizer.h"
 
 #include <QBuffer>
 #include <QFileInfo>

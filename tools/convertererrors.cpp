@@ -1,4 +1,4 @@
-#include "convertererrors.h"
+#include "tools/convertererrors.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "exceptions.h"
-#include "failuretable.h"
+#include "platform/exceptions.h"
+#include "platform/failuretable.h"
 
 // The converter's own failure family: what it refuses to write, with its message.
 #define VISTREL_CONVERTER_FAULTS(X)                                                                    \

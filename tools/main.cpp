@@ -1,9 +1,8 @@
 // vistrel-xyz: converts pictures to XYZ or PNG from the command line (vistrel-xyz --help).
 
-#include "batch.h"
-#include "commandline.h"
-#include "formatmodules.h"
-#include "xyzmodule.h"
+#include "formats/standardformats.h"
+#include "tools/batch.h"
+#include "tools/commandline.h"
 
 #include <QGuiApplication>
 
@@ -43,9 +42,7 @@ int main(int argc, char* argv[])
         break;
     }
 
-    const FormatModule jpeg = jpegFormatModule();
-    const FormatModule png = pngFormatModule();
-    const FormatModule xyz = xyzFormatModule();
+    const StandardFormats formats;
     const auto failures = Batch::run(parsed.jobs, parsed.settings);
     int code = 0;
     for (size_t i = 0; i < failures.size(); ++i) {

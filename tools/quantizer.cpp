@@ -1,6 +1,6 @@
-#include "quantizer.h"
+#include "tools/quantizer.h"
 
-#include "convertererrors.h"
+#include "tools/convertererrors.h"
 
 #include <libimagequant.h>
 

@@ -1,0 +1,120 @@
+#include "formats/bmp/bitmap.h"
+
+#include "formats/bmp/bmpformat.h"
+#include "formats/bmp/bmpwriter.h"
+#include "imaging/imagelimits.h"
+#include "imaging/palettemapper.h"
+#include "imaging/rasterdraw.h"
+#include "platform/stream.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+
+VISTREL_DEFINE_GRAPHIC_CLASS(TBitmap, TGraphic)
+
+TBitmap::TBitmap() = default;
+TBitmap::~TBitmap() = default;
+
+int TBitmap::width() const { return image_.width(); }
+int TBitmap::height() const { return image_.height(); }
+
+void TBitmap::setSize(int width, int height)
+{
+    ImageLimits::checkPixels(width, height);
+    if (width == image_.width() && height == image_.height())
+        return;
+    QImage resized;
+    if (width > 0 && height > 0) {
+        resized = ImageLimits::allocate(width, height, QImage::Format_RGB32);
+        resized.fill(Qt::black);
+        const int keptWidth = std::min(width, image_.width());
+        const int keptHeight = std::min(height, image_.height());
+        for (int y = 0; y < keptHeight; ++y)
+            std::memcpy(resized.scanLine(y), image_.constScanLine(y), size_t(keptWidth) * sizeof(QRgb));
+    }
+    image_ = std::move(resized);
+    contentChanged();
+}
+
+QRgb TBitmap::pixel(int x, int y) const
+{
+    if (!image_.valid(x, y))
+        return 0;
+    return reinterpret_cast<const QRgb*>(image_.constScanLine(y))[x];
+}
+
+void TBitmap::setPixel(int x, int y, QRgb color)
+{
+    if (!image_.valid(x, y))
+        return;
+    reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = color | ~RGB_MASK;
+    contentChanged();
+}
+
+void TBitmap::setPalette(QList<QRgb> palette)
+{
+    if (palette.size() > 256)
+        palette.resize(256);
+    palette_ = std::move(palette);
+    contentChanged();
+}
+
+int TBitmap::nearestPaletteIndex(QRgb color) const
+{
+    if (palette_.isEmpty())
+        return -1;
+    return PaletteMapper::nearest(palette_, color);
+}
+
+QRgb TBitmap::transparentColor() const
+{
+    if (monochrome_)
+        return 0xFFFFFFFF;
+    return pixel(0, height() - 1);
+}
+
+void TBitmap::setImage(const QImage& image, QList<QRgb> palette, bool monochrome)
+{
+    image_ = image.convertToFormat(QImage::Format_RGB32);
+    if (palette.size() > 256)
+        palette.resize(256);
+    palette_ = std::move(palette);
+    monochrome_ = monochrome;
+    contentChanged();
+}
+
+void TBitmap::loadFromStream(TStream& stream)
+{
+    BmpFormat::Bitmap bitmap = BmpFormat::read(stream);
+    image_ = std::move(bitmap.image);
+    palette_ = std::move(bitmap.palette);
+    monochrome_ = bitmap.monochrome;
+    contentChanged();
+}
+
+void TBitmap::saveToStream(TStream& stream) const
+{
+    const QByteArray bytes = BmpWriter::write(image_, palette_, monochrome_);
+    stream.writeBuffer(bytes.constData(), bytes.size());
+}
+
+void TBitmap::draw(QPainter& painter, const QRect& rect)
+{
+    if (image_.isNull())
+        return;
+    if (!transparent()) {
+        RasterDraw::drawNearest(painter, rect, image_);
+        return;
+    }
+    if (keyed_.isNull())
+        keyed_ = RasterDraw::withColorKey(image_, transparentColor());
+    RasterDraw::drawNearest(painter, rect, keyed_);
+}
+
+void TBitmap::contentChanged()
+{
+    keyed_ = QImage();
+    changed();
+}

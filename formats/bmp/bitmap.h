@@ -1,0 +1,62 @@
+#pragma once
+
+#include "imaging/graphic.h"
+
+#include <QImage>
+#include <QList>
+#include <QRgb>
+
+// A raster image: pixels as RGB values (held as QImage::Format_RGB32), an optional palette of
+// up to 256 entries and a transparent colour, the pixel at column 0 of the bottom row (white for
+// a monochrome bitmap). Reads and writes BMP files; draws scaled by whole rows and columns, with
+// the transparent colour left out when its transparency query answers true.
+class TBitmap : public TGraphic {
+    VISTREL_GRAPHIC_CLASS(TBitmap)
+
+public:
+    TBitmap();
+    ~TBitmap() override;
+
+    int width() const override;
+    int height() const override;
+    // New pixels are black. Raises EOutOfResources beyond the bounds of ImageLimits.
+    void setSize(int width, int height);
+
+    // Single pixels as RGB values (alpha ignored); outside the image 0 is read and nothing set.
+    QRgb pixel(int x, int y) const;
+    void setPixel(int x, int y, QRgb color);
+
+    // At most 256 entries; empty when the bitmap has none.
+    const QList<QRgb>& palette() const { return palette_; }
+    void setPalette(QList<QRgb> palette);
+    // The index of the palette entry nearest to color (least squared distance, first wins);
+    // -1 without a palette.
+    int nearestPaletteIndex(QRgb color) const;
+
+    bool monochrome() const { return monochrome_; }
+    QRgb transparentColor() const;
+
+    // All pixels at once, Format_RGB32. setImage takes any format and converts it.
+    const QImage& image() const { return image_; }
+    void setImage(const QImage& image, QList<QRgb> palette = {}, bool monochrome = false);
+
+    // BMP: 0 bytes give an empty 0 x 0 bitmap; 1 to 13 bytes raise EReadError; 14 or more
+    // without "BM" raise EInvalidGraphic "Bitmap ist ungültig"; pixel data shorter than the
+    // header promises raises EReadError.
+    void loadFromStream(TStream& stream) override;
+    void saveToStream(TStream& stream) const override;
+    void draw(QPainter& painter, const QRect& rect) override;
+    // The pixels as stored, opaque: no colour is keyed out.
+    QImage toImage() override { return image_.convertToFormat(QImage::Format_ARGB32); }
+
+private:
+    // Drops the cached keyed copy and signals the change.
+    void contentChanged();
+
+    QImage image_;
+    QList<QRgb> palette_;
+    bool monochrome_ = false;
+    // The pixels with the transparent colour left out, made at the first transparent drawing
+    // and kept until the pixels or the palette change.
+    QImage keyed_;
+};

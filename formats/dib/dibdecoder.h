@@ -1,0 +1,38 @@
+#pragma once
+
+#include "formats/dib/dibheader.h"
+
+#include <QImage>
+#include <QList>
+#include <QRgb>
+
+class TStream;
+
+// Decodes the pixels of a device-independent bitmap: 1, 4 and 8 bits through the colour table,
+// 16 and 32 bits through their masks (each channel's bits put at the top of its byte), 24 bits,
+// RLE8 and RLE4, bottom-up or top-down rows. Serves BMP files, the images of ICO files (whose
+// header gives twice the image's height) and the bitmap records of metafiles: a DIB in memory
+// is decoded with DibHeader::read(), DibHeader::readPalette() and decodePixels(). Every bound is
+// checked before the image is allocated.
+namespace DibDecoder {
+
+// What becomes of the fourth byte of 32-bit BI_RGB pixels.
+enum class Alpha {
+    Ignored, // Format_RGB32 for every DIB
+    Kept,    // Format_ARGB32 with that byte as alpha for 32-bit BI_RGB, Format_RGB32 otherwise
+};
+
+// The first rows rows of pixel data (available bytes at pixels) of a DIB with this header and
+// colour table, as an image of header.width x rows. Indices beyond the colour table are black.
+// A size beyond ImageLimits raises EOutOfResources; rows or RLE codes that end early raise
+// EReadError "Stream-Lesefehler".
+QImage decodePixels(const DibHeader::Header& header, const QList<QRgb>& palette, const uchar* pixels,
+                    qint64 available, qint64 rows, Alpha alpha);
+
+// The same for the pixel rows or RLE codes that follow in stream: rows are read in pieces
+// rather than held whole, RLE codes whole (raising EOutOfResources beyond
+// ImageLimits::MaxFileBytes).
+QImage readPixels(const DibHeader::Header& header, const QList<QRgb>& palette, TStream& stream, qint64 rows,
+                  Alpha alpha);
+
+} // namespace DibDecoder

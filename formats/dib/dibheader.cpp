@@ -1,0 +1,143 @@
+#include "formats/dib/dibheader.h"
+
+#include "imaging/bytefields.h"
+
+#include <bit>
+
+// DIB layout, little-endian throughout: the info header, its size in its first u32: core (12:
+// u16 width, u16 height, u16 planes, u16 bit count) or info (40: i32 width, i32 height,
+// negative for top-down rows, u16 planes, u16 bit count, u32 compression, u32 image size, two
+// i32 resolutions, u32 colours used, u32 colours important), extended by v2 (52, red/green/blue
+// masks), v3 (56, alpha mask), v4 (108, colour space) and v5 (124, profile); three u32 masks
+// after a 40-byte header when the compression is BI_BITFIELDS; the colour table (bit counts up
+// to 8): B, G, R (and a reserved byte unless core); then, where the container puts them, the
+// pixel rows, bottom row first unless top-down, each padded to 32 bits, or RLE codes.
+
+namespace DibHeader {
+
+namespace {
+
+using ByteFields::i32;
+using ByteFields::u16;
+using ByteFields::u32;
+
+bool isHeaderSize(quint32 size)
+{
+    return size == 12 || size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
+// A mask must be one run of at most 8 set bits (or none) inside the pixel's bits, apart from
+// the other masks; wider channels are not taken.
+bool masksValid(const quint32 (&masks)[3], int bitCount)
+{
+    const quint64 pixelBits = (quint64(1) << bitCount) - 1;
+    quint32 seen = 0;
+    for (quint32 mask : masks) {
+        if (mask & ~pixelBits || mask & seen)
+            return false;
+        if (mask != 0) {
+            const quint32 shifted = mask >> std::countr_zero(mask);
+            if ((shifted & (shifted + 1)) != 0 || shifted > 0xFF)
+                return false;
+        }
+        seen |= mask;
+    }
+    return true;
+}
+
+} // namespace
+
+Header read(const uchar* dib, qint64 available, const char* invalidMessage)
+{
+    if (available < 4)
+        ByteFields::raiseReadError();
+    const quint32 size = u32(dib);
+    if (!isHeaderSize(size))
+        ByteFields::raiseInvalid(invalidMessage);
+    if (available < qint64(size))
+        ByteFields::raiseReadError();
+
+    Header h;
+    h.headerBytes = size;
+    int planes = 0;
+    quint32 colorsUsed = 0;
+    if (size == 12) {
+        h.width = u16(dib + 4);
+        h.height = u16(dib + 6);
+        planes = u16(dib + 8);
+        h.bitCount = u16(dib + 10);
+        h.paletteEntryBytes = 3;
+    } else {
+        h.width = i32(dib + 4);
+        const qint64 height = i32(dib + 8);
+        h.topDown = height < 0;
+        h.height = height < 0 ? -height : height;
+        planes = u16(dib + 12);
+        h.bitCount = u16(dib + 14);
+        h.compression = u32(dib + 16);
+        colorsUsed = u32(dib + 32);
+    }
+
+    const int bits = h.bitCount;
+    if (planes != 1 || h.width <= 0 || h.height <= 0)
+        ByteFields::raiseInvalid(invalidMessage);
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        ByteFields::raiseInvalid(invalidMessage);
+    switch (h.compression) {
+    case CompressionRgb:
+        if (bits == 16) {
+            h.masks[0] = 0x7C00;
+            h.masks[1] = 0x03E0;
+            h.masks[2] = 0x001F;
+        } else if (bits == 32) {
+            h.masks[0] = 0x00FF0000;
+            h.masks[1] = 0x0000FF00;
+            h.masks[2] = 0x000000FF;
+        }
+        break;
+    case CompressionRle8:
+    case CompressionRle4:
+        if (bits != (h.compression == CompressionRle8 ? 8 : 4) || h.topDown)
+            ByteFields::raiseInvalid(invalidMessage);
+        break;
+    case CompressionBitfields:
+        if (bits != 16 && bits != 32)
+            ByteFields::raiseInvalid(invalidMessage);
+        if (size >= 52) {
+            for (int i = 0; i < 3; ++i)
+                h.masks[i] = u32(dib + 40 + 4 * i);
+        } else {
+            if (available < qint64(size) + 12)
+                ByteFields::raiseReadError();
+            for (int i = 0; i < 3; ++i)
+                h.masks[i] = u32(dib + size + 4 * i);
+            h.maskBytes = 12;
+        }
+        if (!masksValid(h.masks, bits))
+            ByteFields::raiseInvalid(invalidMessage);
+        break;
+    default:
+        ByteFields::raiseInvalid(invalidMessage);
+    }
+
+    if (bits <= 8) {
+        h.paletteEntries = colorsUsed != 0 ? qint64(colorsUsed) : qint64(1) << bits;
+        if (h.paletteEntries > 256)
+            ByteFields::raiseInvalid(invalidMessage);
+    }
+    return h;
+}
+
+QList<QRgb> readPalette(const uchar* dib, qint64 available, const Header& header)
+{
+    if (header.tablesBytes() > available)
+        ByteFields::raiseReadError();
+    QList<QRgb> palette;
+    palette.reserve(header.paletteEntries);
+    const uchar* entry = dib + header.headerBytes + header.maskBytes;
+    for (qint64 i = 0; i < header.paletteEntries; ++i, entry += header.paletteEntryBytes)
+        palette.append(qRgb(entry[2], entry[1], entry[0]));
+    return palette;
+}
+
+} // namespace DibHeader

@@ -1,0 +1,95 @@
+#include "formats/metafile/metafile.h"
+
+#include "formats/metafile/emfreader.h"
+#include "formats/metafile/player/emfplayer.h"
+#include "formats/metafile/player/wmfplayer.h"
+#include "formats/metafile/wmfreader.h"
+#include "imaging/bytefields.h"
+#include "imaging/imagelimits.h"
+#include "imaging/imagingtext.h"
+#include "platform/stream.h"
+
+#include <QPainter>
+
+#include <cstdlib>
+
+// The layouts of the two kinds are described beside their readers (emfreader.h, wmfreader.h).
+//
+// The frame size in pixels is taken at 96 pixels per inch, rounded to the nearest pixel: an EMF
+// frame of d hundredths of a millimetre is d x 96 / 2540 pixels, a WMF box of d units is
+// d x 96 / units per inch pixels, d being the difference of the two edges whatever their order.
+// An EMF whose frame is empty on an axis takes the bounds there, in pixels, edges included.
+
+namespace {
+
+constexpr qint64 PixelsPerInch = 96;
+constexpr qint64 HundredthsMmPerInch = 2540;
+
+qint64 roundedPixels(qint64 extent, qint64 unitsPerInch)
+{
+    return (std::llabs(extent) * PixelsPerInch + unitsPerInch / 2) / unitsPerInch;
+}
+
+qint64 enhancedSide(qint64 frameFrom, qint64 frameTo, qint64 boundsFrom, qint64 boundsTo)
+{
+    if (frameFrom != frameTo)
+        return roundedPixels(frameTo - frameFrom, HundredthsMmPerInch);
+    return std::llabs(boundsTo - boundsFrom) + 1;
+}
+
+} // namespace
+
+VISTREL_DEFINE_GRAPHIC_CLASS(TMetafile, TGraphic)
+
+TMetafile::TMetafile()
+{
+    setTransparent(true);
+}
+
+TMetafile::~TMetafile() = default;
+
+void TMetafile::loadFromStream(TStream& stream)
+{
+    QByteArray data = ImageLimits::readRest(stream);
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    const qint64 size = data.size();
+    bool enhanced = false;
+    qint64 width = 0;
+    qint64 height = 0;
+    if (EmfReader::recognised(bytes, size)) {
+        const EmfReader::Header header = EmfReader::check(bytes, size);
+        enhanced = true;
+        width = enhancedSide(header.frame.left, header.frame.right, header.bounds.left, header.bounds.right);
+        height = enhancedSide(header.frame.top, header.frame.bottom, header.bounds.top, header.bounds.bottom);
+    } else if (WmfReader::recognised(bytes, size)) {
+        const WmfReader::Header header = WmfReader::check(bytes, size);
+        width = roundedPixels(header.right - header.left, header.unitsPerInch);
+        height = roundedPixels(header.bottom - header.top, header.unitsPerInch);
+    } else {
+        ByteFields::raiseInvalid(ImagingText::InvalidMetafile);
+    }
+    ImageLimits::checkPixels(width, height);
+    data_ = std::move(data);
+    enhanced_ = enhanced;
+    width_ = int(width);
+    height_ = int(height);
+    changed();
+}
+
+void TMetafile::saveToStream(TStream& stream) const
+{
+    stream.writeBuffer(data_.constData(), data_.size());
+}
+
+void TMetafile::draw(QPainter& painter, const QRect& rect)
+{
+    if (data_.isEmpty() || rect.width() < 2 || rect.height() < 2)
+        return;
+    const auto* bytes = reinterpret_cast<const uchar*>(data_.constData());
+    // The frame's right and bottom edges land one pixel inside the rectangle.
+    const QRectF frame(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1);
+    if (enhanced_)
+        EmfPlayer::play(bytes, data_.size(), painter, frame, rect);
+    else
+        WmfPlayer::play(bytes, data_.size(), painter, frame, rect);
+}

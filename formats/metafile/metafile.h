@@ -1,0 +1,40 @@
+#pragma once
+
+#include "imaging/graphic.h"
+
+#include <QByteArray>
+
+// A Windows metafile, enhanced (EMF) or placeable (WMF); the content, not the extension,
+// decides which. It keeps the records and its frame size in pixels; drawing plays the records
+// (EmfPlayer, WmfPlayer) with the frame mapped onto the rectangle shrunk by one pixel right and
+// bottom, aliased, leaving every pixel the records do not draw as it was. Its transparency
+// query answers true, whatever an image view asks.
+class TMetafile : public TGraphic {
+    VISTREL_GRAPHIC_CLASS(TMetafile)
+
+public:
+    TMetafile();
+    ~TMetafile() override;
+
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    bool takesViewTransparency() const override { return false; }
+    bool enhanced() const { return enhanced_; }
+    // The file's bytes: the header and every record.
+    const QByteArray& data() const { return data_; }
+
+    // Anything but a well-formed EMF or placeable WMF (EmfReader::check, WmfReader::check)
+    // raises EInvalidGraphic "Metadatei ist ungültig"; a frame of which either side or the area lies beyond the bounds
+    // of ImageLimits raises EOutOfResources.
+    void loadFromStream(TStream& stream) override;
+    void saveToStream(TStream& stream) const override;
+    // Plays the records into rect, clipped to it. A record that makes no sense is skipped and
+    // raises nothing; a rectangle narrower or lower than 2 pixels gets nothing.
+    void draw(QPainter& painter, const QRect& rect) override;
+
+private:
+    QByteArray data_;
+    bool enhanced_ = false;
+    int width_ = 0;
+    int height_ = 0;
+};

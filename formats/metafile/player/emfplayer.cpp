@@ -1,0 +1,551 @@
+#include "formats/metafile/player/emfplayer.h"
+
+#include "formats/metafile/emfreader.h"
+#include "formats/metafile/metalimits.h"
+#include "formats/metafile/player/metabitmap.h"
+#include "formats/metafile/player/metacanvas.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+// Record types, named as the format names them.
+enum Type : quint32 {
+    PolyBezier = 2,
+    Polygon = 3,
+    Polyline = 4,
+    PolyBezierTo = 5,
+    PolylineTo = 6,
+    PolyPolyline = 7,
+    PolyPolygon = 8,
+    SetWindowExtEx = 9,
+    SetWindowOrgEx = 10,
+    SetViewportExtEx = 11,
+    SetViewportOrgEx = 12,
+    SetPixelV = 15,
+    SetMapMode = 17,
+    SetBkMode = 18,
+    SetPolyFillMode = 19,
+    SetTextAlign = 22,
+    SetTextColor = 24,
+    SetBkColor = 25,
+    OffsetClipRgn = 26,
+    MoveToEx = 27,
+    ExcludeClipRect = 29,
+    IntersectClipRect = 30,
+    ScaleViewportExtEx = 31,
+    ScaleWindowExtEx = 32,
+    SaveDc = 33,
+    RestoreDc = 34,
+    SetWorldTransform = 35,
+    ModifyWorldTransform = 36,
+    SelectObject = 37,
+    CreatePen = 38,
+    CreateBrushIndirect = 39,
+    DeleteObject = 40,
+    Ellipse = 42,
+    Rectangle = 43,
+    RoundRect = 44,
+    Arc = 45,
+    Chord = 46,
+    Pie = 47,
+    SelectPalette = 48,
+    CreatePalette = 49,
+    LineTo = 54,
+    ArcTo = 55,
+    SetArcDirection = 57,
+    BeginPath = 59,
+    EndPath = 60,
+    CloseFigure = 61,
+    FillPath = 62,
+    StrokeAndFillPath = 63,
+    StrokePath = 64,
+    SelectClipPath = 67,
+    AbortPath = 68,
+    ExtSelectClipRgn = 75,
+    BitBlt = 76,
+    StretchBlt = 77,
+    SetDiBitsToDevice = 80,
+    StretchDiBits = 81,
+    ExtCreateFontIndirectW = 82,
+    ExtTextOutA = 83,
+    ExtTextOutW = 84,
+    PolyBezier16 = 85,
+    Polygon16 = 86,
+    Polyline16 = 87,
+    PolyBezierTo16 = 88,
+    PolylineTo16 = 89,
+    PolyPolyline16 = 90,
+    PolyPolygon16 = 91,
+    CreateMonoBrush = 93,
+    CreateDibPatternBrushPt = 94,
+    ExtCreatePen = 95,
+};
+
+constexpr quint32 StockObject = 0x80000000;
+constexpr quint32 RopSrcCopy = 0x00CC0020;
+constexpr quint32 DibRgbColors = 0;
+constexpr double DefaultPxPerMm = 96 / 25.4;
+constexpr qint64 MaxPenDashes = 16;
+
+// The stock objects that a metafile selects by index with the top bit set.
+MetaObject stockObject(quint32 index)
+{
+    auto brush = [](MetaBrush::Kind kind, QColor color) {
+        MetaBrush b;
+        b.kind = kind;
+        b.color = color;
+        return b;
+    };
+    auto pen = [](int style, QColor color) {
+        MetaPen p;
+        p.style = style;
+        p.color = color;
+        return p;
+    };
+    switch (index) {
+    case 0: return brush(MetaBrush::Solid, Qt::white);
+    case 1: return brush(MetaBrush::Solid, QColor(0xC0, 0xC0, 0xC0));
+    case 2: return brush(MetaBrush::Solid, QColor(0x80, 0x80, 0x80));
+    case 3: return brush(MetaBrush::Solid, QColor(0x40, 0x40, 0x40));
+    case 4: return brush(MetaBrush::Solid, Qt::black);
+    case 5: return brush(MetaBrush::Null, Qt::black);
+    case 6: return pen(MetaPen::Solid, Qt::white);
+    case 7: return pen(MetaPen::Solid, Qt::black);
+    case 8: return pen(MetaPen::Null, Qt::black);
+    case 15: return MetaPalette{};
+    case 10: case 11: case 12: case 13: case 14: case 16: case 17: return MetaFont{};
+    default: return std::monostate{};
+    }
+}
+
+class Player {
+public:
+    Player(const EmfReader::Header& header, QPainter& painter, const QTransform& deviceToDest, const QRect& clipRect,
+           QSizeF pxPerMm)
+        : canvas_(painter, clipRect, deviceToDest), objects_(header.handles), pxPerMm_(pxPerMm)
+    {
+        updateMapping();
+    }
+
+    bool exhausted() const { return canvas_.exhausted(); }
+    void play(quint32 type, const MetaRecord& record);
+
+private:
+    QPointF point32(qint64 offset) const { return QPointF(record_->i32(offset), record_->i32(offset + 4)); }
+    QSizeF size32(qint64 offset) const { return QSizeF(record_->i32(offset), record_->i32(offset + 4)); }
+    QRectF box(qint64 offset) const { return QRectF(point32(offset), point32(offset + 8)); }
+    QPolygonF points(qint64 offset, qint64 count, bool wide) const;
+    QTransform xform(qint64 offset) const;
+
+    void updateMapping()
+    {
+        const MetaDc& dc = canvas_.dc();
+        canvas_.setLogicalToDevice(dc.world * dc.mapping.pageTransform(pxPerMm_));
+    }
+    void select(quint32 index);
+    void poly(quint32 type, bool wide);
+    void polyPoly(quint32 type, bool wide);
+    void modifyWorld();
+    void createPen();
+    void extCreatePen();
+    void createBrush();
+    void createPatternBrush();
+    void createFont();
+    void createPalette();
+    void selectClipRegion();
+    void text(bool wide);
+    void blit(quint32 type);
+
+    MetaCanvas canvas_;
+    MetaObjectTable objects_;
+    QSizeF pxPerMm_;
+    const MetaRecord* record_ = nullptr;
+};
+
+QPolygonF Player::points(qint64 offset, qint64 count, bool wide) const
+{
+    const qint64 pointBytes = wide ? 8 : 4;
+    if (count < 0 || count > MetaLimits::MaxPoints || !record_->has(offset, count * pointBytes))
+        throw MetaRecord::Short{};
+    QPolygonF result;
+    result.reserve(count);
+    for (qint64 i = 0; i < count; ++i) {
+        const qint64 at = offset + i * pointBytes;
+        if (wide)
+            result.append(point32(at));
+        else
+            result.append(QPointF(record_->i16(at), record_->i16(at + 2)));
+    }
+    return result;
+}
+
+QTransform Player::xform(qint64 offset) const
+{
+    double m[6];
+    for (int i = 0; i < 6; ++i)
+        m[i] = record_->f32(offset + 4 * i);
+    return QTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+}
+
+bool usableTransform(const QTransform& t)
+{
+    const double values[] = {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy(), t.determinant()};
+    for (double v : values) {
+        if (!std::isfinite(v))
+            return false;
+    }
+    return t.determinant() != 0;
+}
+
+void Player::select(quint32 index)
+{
+    canvas_.dc().select(index & StockObject ? stockObject(index & ~StockObject) : objects_.at(index));
+}
+
+void Player::poly(quint32 type, bool wide)
+{
+    const QPolygonF p = points(28, record_->u32(24), wide);
+    switch (type) {
+    case PolyBezier: case PolyBezier16: canvas_.polyBezier(p); break;
+    case Polygon: case Polygon16: canvas_.polygons({p}); break;
+    case Polyline: case Polyline16: canvas_.polyline(p); break;
+    case PolyBezierTo: case PolyBezierTo16: canvas_.polyBezierTo(p); break;
+    default: canvas_.polylineTo(p); break;
+    }
+}
+
+void Player::polyPoly(quint32 type, bool wide)
+{
+    const qint64 count = record_->u32(24);
+    const qint64 total = record_->u32(28);
+    if (count > MetaLimits::MaxPoints || total > MetaLimits::MaxPoints || !record_->has(32, 4 * count))
+        return;
+    qint64 at = 32 + 4 * count;
+    qint64 sum = 0;
+    QList<QPolygonF> polys;
+    for (qint64 i = 0; i < count; ++i) {
+        const qint64 n = record_->u32(32 + 4 * i);
+        sum += n;
+        if (sum > total)
+            return;
+        polys.append(points(at, n, wide));
+        at += n * (wide ? 8 : 4);
+    }
+    if (type == PolyPolygon || type == PolyPolygon16)
+        canvas_.polygons(polys);
+    else
+        canvas_.polylines(polys);
+}
+
+void Player::modifyWorld()
+{
+    const QTransform x = xform(8);
+    QTransform& world = canvas_.dc().world;
+    QTransform result;
+    switch (record_->u32(32)) {
+    case 1: result = QTransform(); break;
+    case 2: result = x * world; break;
+    case 3: result = world * x; break;
+    case 4: result = x; break;
+    default: return;
+    }
+    if (usableTransform(result))
+        world = result;
+}
+
+void Player::createPen()
+{
+    MetaPen pen;
+    pen.style = int(record_->u32(12) & 0x0F);
+    pen.width = record_->i32(16);
+    pen.color = canvas_.color(record_->u32(24));
+    objects_.put(record_->u32(8), pen);
+}
+
+void Player::extCreatePen()
+{
+    const quint32 style = record_->u32(28);
+    MetaPen pen;
+    pen.style = int(style & 0x0F);
+    const bool geometric = style & 0x10000;
+    pen.width = geometric ? record_->u32(32) : 0;
+    if (record_->u32(36) == 1) // a null brush draws nothing
+        pen.style = MetaPen::Null;
+    pen.color = canvas_.color(record_->u32(40));
+    switch (style & 0xF00) {
+    case 0x100: pen.cap = Qt::SquareCap; break;
+    case 0x200: pen.cap = Qt::FlatCap; break;
+    default: pen.cap = Qt::RoundCap;
+    }
+    switch (style & 0xF000) {
+    case 0x1000: pen.join = Qt::BevelJoin; break;
+    case 0x2000: pen.join = Qt::MiterJoin; break;
+    default: pen.join = Qt::RoundJoin;
+    }
+    if (pen.style == MetaPen::User) {
+        const qint64 entries = std::min<qint64>(record_->u32(48), MaxPenDashes);
+        const double unit = pen.width > 0 ? pen.width : 1;
+        for (qint64 i = 0; i < entries; ++i)
+            pen.dashes.append(std::max(1.0, record_->u32(52 + 4 * i) / unit));
+        if (pen.dashes.size() % 2)
+            pen.dashes.append(pen.dashes.last());
+    }
+    objects_.put(record_->u32(8), pen);
+}
+
+void Player::createBrush()
+{
+    MetaBrush brush;
+    const quint32 style = record_->u32(12);
+    brush.color = canvas_.color(record_->u32(16));
+    brush.hatch = int(record_->u32(20));
+    brush.kind = style == 1 ? MetaBrush::Null : style == 2 ? MetaBrush::Hatched : MetaBrush::Solid;
+    objects_.put(record_->u32(8), brush);
+}
+
+void Player::createPatternBrush()
+{
+    MetaBrush brush;
+    brush.kind = MetaBrush::Pattern;
+    brush.pattern = MetaBitmap::decode(*record_, record_->u32(16), record_->u32(24));
+    if (brush.pattern.isNull())
+        brush.kind = MetaBrush::Solid;
+    objects_.put(record_->u32(8), brush);
+}
+
+void Player::createFont()
+{
+    MetaFont font;
+    font.height = record_->i32(12);
+    font.escapement = record_->i32(20);
+    font.weight = record_->i32(28);
+    const uchar* flags = record_->at(32, 3);
+    font.italic = flags[0];
+    font.underline = flags[1];
+    font.strikeOut = flags[2];
+    const auto* face = reinterpret_cast<const char16_t*>(record_->at(40, 64));
+    QString name;
+    for (int i = 0; i < 32; ++i) {
+        const char16_t c = qFromLittleEndian<quint16>(face + i);
+        if (c == 0)
+            break;
+        name.append(QChar(c));
+    }
+    font.face = name;
+    objects_.put(record_->u32(8), font);
+}
+
+void Player::createPalette()
+{
+    const qint64 count = record_->u16(14);
+    const uchar* entries = record_->at(16, 4 * count);
+    MetaPalette palette;
+    for (qint64 i = 0; i < count; ++i)
+        palette.colors.append(qRgb(entries[4 * i], entries[4 * i + 1], entries[4 * i + 2]));
+    objects_.put(record_->u32(8), palette);
+}
+
+void Player::selectClipRegion()
+{
+    const qint64 dataBytes = record_->u32(8);
+    const int mode = int(record_->u32(12));
+    QRegion region;
+    if (dataBytes > 0) {
+        const qint64 count = record_->u32(24);
+        if (count > MetaLimits::MaxRegionRects || !record_->has(48, 16 * count))
+            return;
+        for (qint64 i = 0; i < count; ++i) {
+            const QRectF r = box(48 + 16 * i).normalized();
+            if (r.width() < 1 << 30 && r.height() < 1 << 30)
+                region += r.toRect();
+        }
+    }
+    canvas_.selectClip(region, mode);
+}
+
+void Player::text(bool wide)
+{
+    const QPointF reference = point32(36);
+    const qint64 count = record_->u32(44);
+    const qint64 offString = record_->u32(48);
+    const int options = int(record_->u32(52));
+    const QRectF rect = box(56);
+    const qint64 offDx = record_->u32(72);
+    if (count > MetaLimits::MaxPoints)
+        return;
+    QString string;
+    if (wide) {
+        const uchar* chars = record_->at(offString, 2 * count);
+        string.reserve(count);
+        for (qint64 i = 0; i < count; ++i)
+            string.append(QChar(qFromLittleEndian<quint16>(chars + 2 * i)));
+    } else {
+        string = QString::fromLatin1(reinterpret_cast<const char*>(record_->at(offString, count)), count);
+    }
+    QList<double> dx;
+    if (offDx > 0 && record_->has(offDx, 4 * count)) {
+        for (qint64 i = 0; i < count; ++i)
+            dx.append(record_->i32(offDx + 4 * i));
+    }
+    canvas_.text(reference, string, options, rect, dx);
+}
+
+void Player::blit(quint32 type)
+{
+    switch (type) {
+    case BitBlt:
+    case StretchBlt: {
+        const QRectF dest(point32(24), size32(32));
+        const quint32 rop = record_->u32(40);
+        if (record_->u32(88) == 0) {
+            canvas_.patBlt(dest, rop);
+            return;
+        }
+        if (record_->u32(80) != DibRgbColors)
+            return;
+        const qint64 header = record_->u32(84);
+        const QImage image = MetaBitmap::decode(*record_, header, record_->u32(92));
+        if (image.isNull())
+            return;
+        const QSizeF sourceSize = type == StretchBlt ? size32(100) : dest.size();
+        const QPointF sourceAt = point32(44);
+        canvas_.image(dest, image,
+                      MetaBitmap::sourceRect(*record_, header, image, sourceAt.x(), sourceAt.y(), sourceSize.width(),
+                                             sourceSize.height()),
+                      rop);
+        return;
+    }
+    case SetDiBitsToDevice:
+    case StretchDiBits: {
+        if (record_->u32(64) != DibRgbColors)
+            return;
+        const qint64 header = record_->u32(48);
+        const QImage image = MetaBitmap::decode(*record_, header, record_->u32(56));
+        if (image.isNull())
+            return;
+        const QPointF sourceAt = point32(32);
+        const QSizeF sourceSize = size32(40);
+        const QSizeF destSize = type == StretchDiBits ? size32(72) : sourceSize;
+        const quint32 rop = type == StretchDiBits ? record_->u32(68) : RopSrcCopy;
+        canvas_.image(QRectF(point32(24), destSize), image,
+                      MetaBitmap::sourceRect(*record_, header, image, sourceAt.x(), sourceAt.y(), sourceSize.width(),
+                                             sourceSize.height()),
+                      rop);
+        return;
+    }
+    default: return;
+    }
+}
+
+void Player::play(quint32 type, const MetaRecord& record)
+{
+    record_ = &record;
+    MetaDc& dc = canvas_.dc();
+    switch (type) {
+    case PolyBezier: case Polygon: case Polyline: case PolyBezierTo: case PolylineTo: poly(type, true); break;
+    case PolyBezier16: case Polygon16: case Polyline16: case PolyBezierTo16: case PolylineTo16: poly(type, false); break;
+    case PolyPolyline: case PolyPolygon: polyPoly(type, true); break;
+    case PolyPolyline16: case PolyPolygon16: polyPoly(type, false); break;
+    case SetWindowExtEx: dc.mapping.setWindowExt(size32(8)); updateMapping(); break;
+    case SetWindowOrgEx: dc.mapping.setWindowOrg(point32(8)); updateMapping(); break;
+    case SetViewportExtEx: dc.mapping.setViewportExt(size32(8)); updateMapping(); break;
+    case SetViewportOrgEx: dc.mapping.setViewportOrg(point32(8)); updateMapping(); break;
+    case ScaleViewportExtEx:
+        dc.mapping.scaleViewportExt(record.i32(8), record.i32(12), record.i32(16), record.i32(20));
+        updateMapping();
+        break;
+    case ScaleWindowExtEx:
+        dc.mapping.scaleWindowExt(record.i32(8), record.i32(12), record.i32(16), record.i32(20));
+        updateMapping();
+        break;
+    case SetMapMode: dc.mapping.setMode(int(record.u32(8))); updateMapping(); break;
+    case SetWorldTransform: {
+        const QTransform x = xform(8);
+        if (usableTransform(x))
+            dc.world = x;
+        updateMapping();
+        break;
+    }
+    case ModifyWorldTransform: modifyWorld(); updateMapping(); break;
+    case SaveDc: canvas_.save(); break;
+    case RestoreDc: canvas_.restore(record.i32(8)); updateMapping(); break;
+    case SetBkMode: dc.bkOpaque = record.u32(8) == 2; break;
+    case SetPolyFillMode: dc.fillRule = record.u32(8) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
+    case SetTextAlign: dc.textAlign = int(record.u32(8)); break;
+    case SetTextColor: dc.textColor = canvas_.color(record.u32(8)); break;
+    case SetBkColor: dc.bkColor = canvas_.color(record.u32(8)); break;
+    case SetArcDirection: dc.arcClockwise = record.u32(8) == 2; break;
+    case SelectObject: select(record.u32(8)); break;
+    case SelectPalette: select(record.u32(8)); break;
+    case DeleteObject: objects_.remove(record.u32(8)); break;
+    case CreatePen: createPen(); break;
+    case ExtCreatePen: extCreatePen(); break;
+    case CreateBrushIndirect: createBrush(); break;
+    case CreateMonoBrush: case CreateDibPatternBrushPt: createPatternBrush(); break;
+    case ExtCreateFontIndirectW: createFont(); break;
+    case CreatePalette: createPalette(); break;
+    case MoveToEx: canvas_.moveTo(point32(8)); break;
+    case LineTo: canvas_.lineTo(point32(8)); break;
+    case SetPixelV: canvas_.setPixel(point32(8), canvas_.color(record.u32(16))); break;
+    case Rectangle: canvas_.rectangle(box(8)); break;
+    case Ellipse: canvas_.ellipse(box(8)); break;
+    case RoundRect: canvas_.roundRect(box(8), size32(24)); break;
+    case Arc: canvas_.arc(box(8), point32(24), point32(32), MetaCanvas::Open); break;
+    case ArcTo: canvas_.arc(box(8), point32(24), point32(32), MetaCanvas::OpenTo); break;
+    case Chord: canvas_.arc(box(8), point32(24), point32(32), MetaCanvas::Chord); break;
+    case Pie: canvas_.arc(box(8), point32(24), point32(32), MetaCanvas::Pie); break;
+    case BeginPath: canvas_.beginPath(); break;
+    case EndPath: canvas_.endPath(); break;
+    case CloseFigure: canvas_.closeFigure(); break;
+    case AbortPath: canvas_.abortPath(); break;
+    case FillPath: canvas_.fillPath(); break;
+    case StrokePath: canvas_.strokePath(); break;
+    case StrokeAndFillPath: canvas_.strokeAndFillPath(); break;
+    case SelectClipPath: canvas_.selectClipPath(int(record.u32(8))); break;
+    case IntersectClipRect: canvas_.intersectClip(box(8)); break;
+    case ExcludeClipRect: canvas_.excludeClip(box(8)); break;
+    case OffsetClipRgn: canvas_.offsetClip(point32(8)); break;
+    case ExtSelectClipRgn: selectClipRegion(); break;
+    case ExtTextOutA: text(false); break;
+    case ExtTextOutW: text(true); break;
+    case BitBlt: case StretchBlt: case SetDiBitsToDevice: case StretchDiBits: blit(type); break;
+    default: break;
+    }
+}
+
+// Pixels per millimetre of the reference device, from its size in pixels and millimetres.
+QSizeF pxPerMm(const EmfReader::Header& header)
+{
+    const auto perMm = [](int px, int mm) { return px > 0 && mm > 0 ? double(px) / mm : DefaultPxPerMm; };
+    return {perMm(header.devicePx.width(), header.deviceMm.width()),
+            perMm(header.devicePx.height(), header.deviceMm.height())};
+}
+
+} // namespace
+
+namespace EmfPlayer {
+
+void play(const uchar* bytes, qint64 size, QPainter& painter, const QRectF& frame, const QRect& clipRect)
+{
+    const EmfReader::Header header = EmfReader::check(bytes, size);
+    const QSizeF perMm = pxPerMm(header);
+    // The frame on the reference device, in its pixels; the bounds where the frame is empty.
+    QRectF picture(QPointF(header.frame.left * perMm.width() / 100, header.frame.top * perMm.height() / 100),
+                   QPointF(header.frame.right * perMm.width() / 100, header.frame.bottom * perMm.height() / 100));
+    if (picture.width() == 0 || picture.height() == 0)
+        picture = QRectF(QPointF(header.bounds.left, header.bounds.top), QPointF(header.bounds.right, header.bounds.bottom));
+    if (picture.width() == 0 || picture.height() == 0)
+        return;
+    const double sx = frame.width() / picture.width();
+    const double sy = frame.height() / picture.height();
+    const QTransform deviceToDest(sx, 0, 0, sy, frame.left() - picture.left() * sx, frame.top() - picture.top() * sy);
+
+    Player player(header, painter, deviceToDest, clipRect, perMm);
+    EmfReader::Records records(bytes, header.bytes);
+    playRecords<quint32>(records, player);
+}
+
+} // namespace EmfPlayer

@@ -1,0 +1,42 @@
+#include "formats/metafile/player/metabitmap.h"
+
+#include "formats/dib/dibdecoder.h"
+#include "formats/dib/dibheader.h"
+#include "formats/metafile/metalimits.h"
+#include "imaging/imagingtext.h"
+#include "platform/exceptions.h"
+
+#include <algorithm>
+
+namespace MetaBitmap {
+
+QImage decode(const MetaRecord& record, qint64 headerOffset, qint64 bitsOffset)
+{
+    if (!record.has(headerOffset, 0) || bitsOffset < headerOffset || !record.has(bitsOffset, 0))
+        return {};
+    const uchar* dib = record.bytes() + headerOffset;
+    const qint64 available = record.size() - headerOffset;
+    try {
+        const DibHeader::Header header = DibHeader::read(dib, available, ImagingText::InvalidMetafile);
+        if (header.width * header.height > MetaLimits::MaxBitmapPixels)
+            return {};
+        const QList<QRgb> palette = DibHeader::readPalette(dib, available, header);
+        const qint64 start = std::min(std::max(bitsOffset - headerOffset, header.tablesBytes()), available);
+        return DibDecoder::decodePixels(header, palette, dib + start, available - start, header.height,
+                                        DibDecoder::Alpha::Ignored);
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+QRectF sourceRect(const MetaRecord& record, qint64 headerOffset, const QImage& image, double x, double y,
+                  double width, double height)
+{
+    // The sign of biHeight tells a bottom-up DIB from a top-down one; a core header has none.
+    const bool bottomUp = record.u32(headerOffset) == 12 || record.i32(headerOffset + 8) > 0;
+    if (bottomUp)
+        y = image.height() - y - height;
+    return QRectF(x, y, width, height);
+}
+
+} // namespace MetaBitmap

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "formats/metafile/player/metadc.h"
+
+#include <QImage>
+#include <QList>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRect>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+
+class QPainter;
+class QPen;
+class QBrush;
+class QFont;
+
+// What the WMF and EMF players draw with: the device context and its stack, and the drawing
+// operations of the system's graphics interface carried out on a QPainter, in the metafile's
+// logical units. Drawing is aliased (no antialiasing, text included) and clipped to the
+// destination rectangle. Inside a path bracket the shapes add to the path instead of drawing.
+//
+// Each shape is checked before it is drawn: one that maps beyond MetaLimits::MaxCoordinatePx
+// or to coordinates that are not finite is skipped, pens and fonts are bounded in size, and a
+// work budget (pixels covered plus points, about 4096 times the destination's area) ends the
+// drawing of a metafile that would keep the painter busy without end.
+class MetaCanvas {
+public:
+    enum ArcKind { Open, Chord, Pie, OpenTo };
+    // ExtTextOut options.
+    enum TextOption { TextOpaque = 2, TextClipped = 4, TextGlyphIndices = 0x10 };
+
+    // painter's state is saved here and restored by the destructor. deviceToDest maps the
+    // reference device's pixels onto the destination's.
+    MetaCanvas(QPainter& painter, const QRect& clipRect, const QTransform& deviceToDest);
+    ~MetaCanvas();
+    MetaCanvas(const MetaCanvas&) = delete;
+    MetaCanvas& operator=(const MetaCanvas&) = delete;
+
+    MetaDc& dc() { return dcs_.current(); }
+    void save() { dcs_.save(); }
+    void restore(qint64 relative);
+    // Logical units to reference-device pixels: the player sets it whenever the mapping or the
+    // world transform changes.
+    void setLogicalToDevice(const QTransform& transform);
+    bool exhausted() const { return budget_ < 0; }
+
+    // A COLORREF: 0x00BBGGRR, or with 0x01 in the top byte an index into the selected palette.
+    QColor color(quint32 colorRef) const;
+
+    void moveTo(QPointF p);
+    void lineTo(QPointF p);
+    void polyline(const QPolygonF& points);
+    void polylineTo(const QPolygonF& points);
+    // A start point, then three points (two controls and an end) per curve.
+    void polyBezier(const QPolygonF& points);
+    void polyBezierTo(const QPolygonF& points);
+    void polygons(const QList<QPolygonF>& polygons);
+    void polylines(const QList<QPolygonF>& polylines);
+    void rectangle(const QRectF& box);
+    void roundRect(const QRectF& box, QSizeF corner);
+    void ellipse(const QRectF& box);
+    // The part of the ellipse in box from the ray through start to the ray through end, in the
+    // arc direction of the device context.
+    void arc(const QRectF& box, QPointF start, QPointF end, ArcKind kind);
+    void setPixel(QPointF p, const QColor& color);
+    // rop: PATCOPY fills with the brush, BLACKNESS and WHITENESS with black and white.
+    void patBlt(const QRectF& box, quint32 rop);
+    // ExtTextOut: text at reference as the text alignment places it, dx (logical units) the
+    // advance of each character where given; text of glyph indices is skipped.
+    void text(QPointF reference, const QString& text, int options, const QRectF& box, const QList<double>& dx);
+    // source in the image's pixels; rop decides which pixels are drawn (SRCAND leaves out
+    // white, SRCPAINT black, every other the none).
+    void image(const QRectF& box, const QImage& image, const QRectF& source, quint32 rop);
+
+    void beginPath();
+    void endPath() { pathOpen_ = false; }
+    void closeFigure();
+    void abortPath();
+    void fillPath();
+    void strokePath();
+    void strokeAndFillPath();
+    // mode: RGN_AND 1, RGN_OR 2, RGN_XOR 3, RGN_DIFF 4, RGN_COPY 5. A path reaching further
+    // than the destination's own size beyond it is not taken.
+    void selectClipPath(int mode);
+
+    void intersectClip(const QRectF& box);
+    void excludeClip(const QRectF& box);
+    void offsetClip(QPointF offset);
+    // region in reference-device pixels; RGN_COPY of an empty region ends the clipping.
+    void selectClip(const QRegion& region, int mode);
+
+private:
+    bool inPath() const { return pathOpen_; }
+    // Whether the path takes elements more; past MetaLimits::MaxPoints it is dropped.
+    bool pathHasRoom(qint64 elements);
+    void addToPath(const QPainterPath& shape, bool connect);
+    QTransform logicalToDest() const { return logicalToDevice_ * deviceToDest_; }
+    // Checks the shape's bounds and charges the budget; then sets the painter up to draw it.
+    bool prepare(const QRectF& logicalBounds, qint64 points);
+    void applyClip();
+    void combineClip(const QRegion& region, int mode);
+    double scale() const;
+    QPen pen() const;
+    QBrush brush() const;
+    QFont font(double* heightPx) const;
+    void drawShape(const QPainterPath& shape, bool fill, bool stroke);
+    void drawPolygonal(const QPolygonF& points, bool closed);
+
+    QPainter& painter_;
+    QRect clipRect_;
+    QTransform deviceToDest_;
+    QTransform logicalToDevice_;
+    MetaDcStack dcs_;
+    QPainterPath path_;
+    bool pathOpen_ = false;
+    bool pathOverflow_ = false;
+    bool clipDirty_ = true;
+    qint64 budget_ = 0;
+};

@@ -1,0 +1,285 @@
+#include "formats/png/pngchunks.h"
+
+#include "platform/stream.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+
+namespace PngChunks {
+
+namespace {
+
+// A PNG file is the 8-byte signature followed by chunks, each a 4-byte big-endian data length,
+// a 4-byte type of ASCII letters, the data and a CRC-32 over type and data. A type whose
+// first letter is upper case is critical: a reader that does not know it must refuse the file.
+constexpr std::array<std::uint8_t, 8> Signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr std::size_t ChunkOverheadBytes = 12;
+constexpr std::uint32_t IhdrBytes = 13;
+constexpr std::uint32_t MaxSidePx = 65535;
+constexpr std::uint32_t MaxPaletteEntries = 256;
+
+// The largest PLTE (256 entries) and tRNS (256 entries) data; longer ones are invalid and
+// only run through the CRC.
+constexpr std::uint32_t MaxKeptDataBytes = 3 * MaxPaletteEntries;
+
+std::uint32_t readUInt32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// Reads the stream in large pieces and hands out the bytes in the sizes the chunks need.
+class PieceReader {
+public:
+    explicit PieceReader(TStream& stream) : stream_(stream), buffer_(PieceBytes) {}
+
+    // Passes the next count bytes to consume(data, length) piece by piece; answers false when
+    // the stream ends first.
+    template <class Consume>
+    bool take(std::uint64_t count, Consume&& consume)
+    {
+        while (count > 0) {
+            if (next_ == end_ && !refill())
+                return false;
+            const std::size_t piece = std::size_t(std::min<std::uint64_t>(count, end_ - next_));
+            consume(buffer_.data() + next_, piece);
+            next_ += piece;
+            count -= piece;
+        }
+        return true;
+    }
+
+    bool read(std::uint8_t* out, std::size_t count)
+    {
+        return take(count, [&out](const std::uint8_t* data, std::size_t length) {
+            std::copy(data, data + length, out);
+            out += length;
+        });
+    }
+
+private:
+    static constexpr std::size_t PieceBytes = 64 * 1024;
+
+    bool refill()
+    {
+        const qint64 got = stream_.read(buffer_.data(), qint64(buffer_.size()));
+        next_ = 0;
+        end_ = got > 0 ? std::size_t(got) : 0;
+        return end_ > 0;
+    }
+
+    TStream& stream_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t next_ = 0;
+    std::size_t end_ = 0;
+};
+
+bool isLetter(std::uint8_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool isValidType(std::uint32_t type)
+{
+    return isLetter(std::uint8_t(type >> 24)) && isLetter(std::uint8_t(type >> 16))
+           && isLetter(std::uint8_t(type >> 8)) && isLetter(std::uint8_t(type));
+}
+
+bool isCritical(std::uint32_t type)
+{
+    return (type & 0x20000000u) == 0;
+}
+
+bool isValidDepth(int colorType, int bitDepth)
+{
+    switch (colorType) {
+    case Grey:
+        return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 || bitDepth == 16;
+    case Palette:
+        return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
+    case RGB:
+    case GreyAlpha:
+    case RGBA:
+        return bitDepth == 8 || bitDepth == 16;
+    default:
+        return false;
+    }
+}
+
+// IHDR: width, height (4 bytes each), bit depth, colour type, compression, filter and
+// interlace method (1 byte each). Checked field by field in file order.
+std::optional<PngFault> readHeader(const std::uint8_t* data, std::uint32_t length, Layout& layout)
+{
+    if (length != IhdrBytes)
+        return PngFault::InvalidIHDR;
+    layout.width = readUInt32(data);
+    layout.height = readUInt32(data + 4);
+    for (const std::uint32_t side : {layout.width, layout.height}) {
+        if (side > MaxSidePx)
+            return PngFault::SizeExceeds;
+        if (side == 0)
+            return PngFault::InvalidIHDR;
+    }
+    layout.bitDepth = data[8];
+    layout.colorType = data[9];
+    if (!isValidDepth(layout.colorType, layout.bitDepth))
+        return PngFault::InvalidIHDR;
+    if (data[10] != 0)
+        return PngFault::UnknownCompression;
+    if (data[11] != 0)
+        return PngFault::InvalidIHDR;
+    if (data[12] > 1)
+        return PngFault::UnknownInterlace;
+    layout.interlaced = data[12] == 1;
+    return std::nullopt;
+}
+
+enum class ImageData { Before, Inside, After };
+
+} // namespace
+
+std::optional<PngFault> check(TStream& stream, Layout& layout)
+{
+    layout = Layout();
+    const std::uint64_t fileBytes = std::uint64_t(std::max<qint64>(0, stream.remaining()));
+    PieceReader reader(stream);
+    std::array<std::uint8_t, Signature.size()> signature{};
+    if (fileBytes < Signature.size() || !reader.read(signature.data(), signature.size()) || signature != Signature)
+        return PngFault::InvalidFileHeader;
+
+    std::uint64_t position = Signature.size();
+    bool first = true;
+    bool seenPalette = false;
+    ImageData imageData = ImageData::Before;
+    std::vector<std::uint8_t> data;
+    for (;;) {
+        const std::uint64_t remaining = fileBytes - position;
+        std::uint8_t head[8];
+        if (remaining < ChunkOverheadBytes || !reader.read(head, sizeof head))
+            return PngFault::UnexpectedEnd;
+        const std::uint32_t length = readUInt32(head);
+        if (length > remaining - ChunkOverheadBytes)
+            return PngFault::UnexpectedEnd;
+        const std::uint32_t type = readUInt32(head + 4);
+        if (first && type != IHDR)
+            return PngFault::IHDRNotFirst;
+
+        // The CRC runs over type and data; the data of the few chunks that are read further
+        // is kept on the way.
+        const bool keep = (type == IHDR || type == PLTE || type == tRNS) && length <= MaxKeptDataBytes;
+        data.clear();
+        uLong crc = crc32_z(crc32_z(0, nullptr, 0), head + 4, 4);
+        std::uint8_t stored[4];
+        const bool complete = reader.take(length, [&](const std::uint8_t* piece, std::size_t n) {
+            crc = crc32_z(crc, piece, n);
+            if (keep)
+                data.insert(data.end(), piece, piece + n);
+        }) && reader.read(stored, sizeof stored);
+        if (!complete)
+            return PngFault::UnexpectedEnd;
+        if (crc != readUInt32(stored))
+            return PngFault::InvalidCRC;
+        if (!isValidType(type))
+            return PngFault::UnknownCriticalChunk;
+        if (imageData == ImageData::Inside && type != IDAT)
+            imageData = ImageData::After;
+
+        // PLTE comes before the image data, at most once, never for grey images; tRNS after
+        // PLTE (for palette images) and before the image data, at most once. libpng skips a
+        // misplaced one with a warning, which would silently change the picture.
+        if (type == IHDR) {
+            if (!first || !keep)
+                return PngFault::InvalidIHDR;
+            if (const std::optional<PngFault> fault = readHeader(data.data(), length, layout))
+                return fault;
+        } else if (type == PLTE) {
+            const std::uint32_t entries = length / 3;
+            if (seenPalette || layout.hasTransparency || imageData != ImageData::Before
+                || layout.colorType == Grey || layout.colorType == GreyAlpha || length == 0
+                || length % 3 != 0 || entries > MaxPaletteEntries
+                || (layout.colorType == Palette && entries > 1u << layout.bitDepth))
+                return PngFault::InvalidPalette;
+            seenPalette = true;
+            layout.palette = data;
+        } else if (type == tRNS) {
+            if (layout.hasTransparency || imageData != ImageData::Before)
+                return PngFault::InvalidPalette;
+            bool valid = false;
+            switch (layout.colorType) {
+            case Grey:
+                valid = length == 2;
+                break;
+            case RGB:
+                valid = length == 6;
+                break;
+            case Palette:
+                valid = seenPalette && length > 0 && length <= layout.palette.size() / 3;
+                break;
+            default: // the image has an alpha channel already
+                break;
+            }
+            if (!valid)
+                return PngFault::InvalidPalette;
+            layout.hasTransparency = true;
+            layout.transparency = data;
+        } else if (type == IDAT) {
+            if (imageData == ImageData::After)
+                return PngFault::MissingMultipleIDAT;
+            if (layout.colorType == Palette && !seenPalette)
+                return PngFault::InvalidPalette;
+            imageData = ImageData::Inside;
+            layout.imageData.push_back({position + 8, length});
+        } else if (type == IEND) {
+            if (imageData == ImageData::Before)
+                return PngFault::NoImageData;
+            return std::nullopt;
+        } else if (isCritical(type)) {
+            return PngFault::UnknownCriticalChunk;
+        }
+        first = false;
+        position += ChunkOverheadBytes + length;
+    }
+}
+
+std::uint64_t inflatedBytes(const Layout& layout)
+{
+    int channels = 1;
+    switch (layout.colorType) {
+    case RGB:
+        channels = 3;
+        break;
+    case GreyAlpha:
+        channels = 2;
+        break;
+    case RGBA:
+        channels = 4;
+        break;
+    default:
+        break;
+    }
+    const std::uint64_t bitsPerPixel = std::uint64_t(channels) * std::uint64_t(layout.bitDepth);
+    const auto passBytes = [&](std::uint64_t columns, std::uint64_t rows) -> std::uint64_t {
+        if (columns == 0 || rows == 0)
+            return 0;
+        return rows * (1 + (columns * bitsPerPixel + 7) / 8);
+    };
+    if (!layout.interlaced)
+        return passBytes(layout.width, layout.height);
+
+    // Adam7: each pass takes every xStep-th column from xStart and every yStep-th row from yStart.
+    constexpr std::uint64_t xStart[7] = {0, 4, 0, 2, 0, 1, 0};
+    constexpr std::uint64_t xStep[7] = {8, 8, 4, 4, 2, 2, 1};
+    constexpr std::uint64_t yStart[7] = {0, 0, 4, 0, 2, 0, 1};
+    constexpr std::uint64_t yStep[7] = {8, 8, 8, 4, 4, 2, 2};
+    const auto count = [](std::uint64_t size, std::uint64_t start, std::uint64_t step) -> std::uint64_t {
+        return size > start ? (size - start + step - 1) / step : 0;
+    };
+    std::uint64_t total = 0;
+    for (int pass = 0; pass < 7; ++pass)
+        total += passBytes(count(layout.width, xStart[pass], xStep[pass]),
+                           count(layout.height, yStart[pass], yStep[pass]));
+    return total;
+}
+
+} // namespace PngChunks

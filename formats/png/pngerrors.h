@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/exceptions.h"
+#include "platform/failuretable.h"
+
+// The PNG reader's failure family, its single source: each cause with its class, derived from
+// EPNGError, and the reader's message as stored (English, with its spelling, the quotation marks
+// and the CR LF as part of the text). ZLIBError's message is followed by zlib's words for its
+// code (PngZlibDescriptions).
+#define VISTREL_PNG_FAULTS(X)                                                                          \
+    X(InvalidFileHeader, EPNGInvalidFileHeader,                                                        \
+      "The file being readed is not a valid \"Portable Network Graphics\" image because it contains "  \
+      "an invalid header. This file may be corruped, try obtaining it again.")                         \
+    X(UnexpectedEnd, EPNGUnexpectedEnd,                                                                \
+      "This \"Portable Network Graphics\" image is invalid because the decoder found an unexpected "   \
+      "end of the file.")                                                                              \
+    X(IHDRNotFirst, EPNGIHDRNotFirst,                                                                  \
+      "This \"Portable Network Graphics\" image is not supported or it might be invalid.\r\n"          \
+      "(IHDR chunk is not the first)")                                                                 \
+    X(UnknownCriticalChunk, EPNGUnknownCriticalChunk,                                                  \
+      "This \"Portable Network Graphics\" image contains an unknown critical part which could not "    \
+      "be decoded.")                                                                                   \
+    X(InvalidCRC, EPNGInvalidCRC,                                                                      \
+      "This \"Portable Network Graphics\" image is not valid because it contains invalid pieces of "   \
+      "data (crc error)")                                                                              \
+    X(InvalidIHDR, EPNGInvalidIHDR,                                                                    \
+      "The \"Portable Network Graphics\" image could not be loaded because one of its main piece of "  \
+      "data (ihdr) might be corrupted")                                                                \
+    X(SizeExceeds, EPNGSizeExceeds,                                                                    \
+      "This \"Portable Network Graphics\" image is not supported because either it's width or "        \
+      "height exceeds the maximum size, which is 65535 pixels length.")                                \
+    X(UnknownCompression, EPNGUnknownCompression,                                                      \
+      "This \"Portable Network Graphics\" image is encoded with an unknown compression scheme which "  \
+      "could not be decoded.")                                                                         \
+    X(UnknownInterlace, EPNGUnknownInterlace,                                                          \
+      "This \"Portable Network Graphics\" image uses an unknown interlace scheme which could not be "  \
+      "decoded.")                                                                                      \
+    X(MissingMultipleIDAT, EPNGMissingMultipleIDAT,                                                    \
+      "This \"Portable Network Graphics\" image is invalid because it has missing image parts.")       \
+    X(ZLIBError, EPNGZLIBError,                                                                        \
+      "Could not decompress the image because it contains invalid compressed data.\r\n Description: ") \
+    X(InvalidPalette, EPNGInvalidPalette, "The \"Portable Network Graphics\" image contains an invalid palette.") \
+    X(NoImageData, EPNGNoImageData, "This \"Portable Network Graphics\" image contains no data.")
+
+VISTREL_EXCEPTION(EPNGError, Exception);
+#define VISTREL_PNG_FAULT_CLASS(Cause, Class, Message) VISTREL_EXCEPTION(Class, EPNGError);
+VISTREL_PNG_FAULTS(VISTREL_PNG_FAULT_CLASS)
+#undef VISTREL_PNG_FAULT_CLASS
+
+// The causes for which a PNG file is refused.
+enum class PngFault {
+    VISTREL_PNG_FAULTS(VISTREL_FAILURE_CAUSE)
+};
+
+// Raises the failure class of fault with its message.
+[[noreturn]] void raisePngFault(PngFault fault);
+
+// Raises EPNGZLIBError with zlib's words for zlibCode, a zlib return code from Z_ERRNO (-1) to
+// Z_VERSION_ERROR (-6); any other code is reported as a data error.
+[[noreturn]] void raisePngZlibError(int zlibCode);
+
+// zlib's words for its error codes, indexed by the negated code (Z_ERRNO -1 to Z_VERSION_ERROR -6).
+inline constexpr const char* PngZlibDescriptions[] = {
+    "",
+    "file error (-1)",
+    "stream error (-2)",
+    "data error (-3)",
+    "insufficient memory (-4)",
+    "buffer error (-5)",
+    "incompatible version (-6)",
+};

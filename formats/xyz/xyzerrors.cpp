@@ -1,0 +1,14 @@
+#include "formats/xyz/xyzerrors.h"
+
+namespace {
+
+constexpr FailureEntry Faults[] = {
+    VISTREL_XYZ_FAULTS(VISTREL_FAILURE_ENTRY)
+};
+
+} // namespace
+
+void raiseXYZFault(XYZFault fault)
+{
+    raiseEntry(Faults[std::size_t(fault)]);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "formats/bmp/bitmap.h"
+#include "platform/compressionstream.h"
+
+// A bitmap read from and written as an XYZ file (xyzreader.h, xyzwriter.h). Once read it is an
+// ordinary bitmap with a 256-entry palette; it is always drawn with its transparent colour (the
+// bottom-left pixel's) left out, whatever its transparency flag says.
+class TXYZImage : public TBitmap {
+    VISTREL_GRAPHIC_CLASS(TXYZImage)
+
+public:
+    // The level the writer compresses at; none (zlib 0) unless changed.
+    TCompressionLevel CompressionLevel = TCompressionLevel::None;
+
+    bool transparent() const override { return true; }
+    // Raises what XYZReader::read raises; on failure the image keeps what it held.
+    void loadFromStream(TStream& stream) override;
+    // Raises what XYZWriter::write raises.
+    void saveToStream(TStream& stream) const override;
+    // The pixels as palette indices: Format_Indexed8 with the 256 palette entries as its colour
+    // table, each pixel the nearest entry of its colour (its own entry for pixels as read).
+    QImage toImage() override;
+};

@@ -1,0 +1,81 @@
+#include "formats/xyz/xyzreader.h"
+
+#include "formats/xyz/xyzerrors.h"
+#include "imaging/bytefields.h"
+#include "imaging/imagelimits.h"
+#include "platform/decompressionstream.h"
+#include "platform/stream.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+namespace XYZReader {
+
+namespace {
+
+constexpr char Magic[4] = {'X', 'Y', 'Z', '1'};
+constexpr qint64 PaletteBytes = 768;
+// Pixel indices are inflated in pieces of this size and expanded through the palette at once.
+constexpr qint64 PieceBytes = 256 * 1024;
+
+quint16 readSide(TStream& source)
+{
+    uchar bytes[2];
+    if (source.read(bytes, 2) != 2)
+        raiseXYZFault(XYZFault::Header);
+    return ByteFields::u16(bytes);
+}
+
+} // namespace
+
+Decoded read(TStream& source)
+{
+    char magic[4];
+    if (source.read(magic, 4) != 4 || std::memcmp(magic, Magic, 4) != 0)
+        raiseXYZFault(XYZFault::Header);
+    Decoded decoded;
+    decoded.width = readSide(source);
+    decoded.height = readSide(source);
+
+    const qint64 pixelCount = qint64(decoded.width) * decoded.height;
+    ImageLimits::checkPixels(decoded.width, decoded.height);
+    if (pixelCount > 0)
+        decoded.image = ImageLimits::allocate(decoded.width, decoded.height, QImage::Format_RGB32);
+
+    TDecompressionStream body(source);
+    uchar paletteBytes[PaletteBytes];
+    if (body.read(paletteBytes, PaletteBytes) != PaletteBytes)
+        raiseXYZFault(XYZFault::Palette);
+    std::array<QRgb, 256> colors;
+    decoded.palette.reserve(256);
+    for (int i = 0; i < 256; ++i) {
+        colors[i] = qRgb(paletteBytes[3 * i], paletteBytes[3 * i + 1], paletteBytes[3 * i + 2]);
+        decoded.palette.append(colors[i]);
+    }
+
+    if (pixelCount > 0) {
+        // Format_RGB32 rows are 4 x width bytes with no padding: the pixels are one run.
+        QRgb* out = reinterpret_cast<QRgb*>(decoded.image.bits());
+        const auto indices = std::make_unique<uchar[]>(size_t(std::min(pixelCount, PieceBytes)));
+        for (qint64 done = 0; done < pixelCount;) {
+            const qint64 wanted = std::min(pixelCount - done, PieceBytes);
+            const qint64 got = body.read(indices.get(), wanted);
+            for (qint64 i = 0; i < got; ++i)
+                out[done + i] = colors[indices[size_t(i)]];
+            if (got < wanted)
+                raiseXYZFault(XYZFault::FileSize);
+            done += got;
+        }
+    }
+
+    // The last pixel may have been read while the Adler-32 still runs past the fetched chunk.
+    if (!body.ended() && body.inputUsedUp() && source.position() < source.size() && !body.fetchAndVerifyEnd())
+        raiseXYZFault(XYZFault::FileSize);
+    const qint64 size = source.size();
+    if (source.position() < size)
+        raiseXYZFault(XYZFault::FileSize);
+    return decoded;
+}
+
+} // namespace XYZReader

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Checks which folders a source file may include from, over a source tree:
+
+    check.py ROOT
+
+Dependencies point one way: platform/ includes only platform/; imaging/ (the picture model)
+platform/ and imaging/; view/ those and view/; a format (formats/NAME/) platform/, imaging/,
+its own folder and only the formats it builds on; formats/standardformats.* every format.
+Prints one line per include that breaks the rule and exits 1 when there is any."""
+import os, re, sys
+
+# The formats each format builds on.
+BUILDS_ON = {
+    'dib': set(),
+    'bmp': {'dib'},
+    'ico': {'dib', 'png'},
+    'png': set(),
+    'jpeg': set(),
+    'metafile': {'dib'},
+    'xyz': {'bmp'},
+}
+
+def allowed(source, include):
+    """Whether the file at path source (relative to the root) may include include."""
+    top, inc = source.split('/')[0], include.split('/')
+    if '/' not in include:
+        return True  # a system or generated header, or one beside the file
+    if top == 'platform':
+        return inc[0] == 'platform'
+    if top == 'imaging':
+        return inc[0] in ('platform', 'imaging')
+    if top == 'view':
+        return inc[0] in ('platform', 'imaging', 'view')
+    if top == 'formats':
+        parts = source.split('/')
+        if len(parts) == 2:  # formats/standardformats.*
+            return inc[0] in ('platform', 'imaging', 'formats')
+        if inc[0] in ('platform', 'imaging'):
+            return True
+        if inc[0] != 'formats' or len(inc) < 3:
+            return False
+        return inc[1] == parts[1] or inc[1] in BUILDS_ON.get(parts[1], set())
+    return True
+
+def main():
+    root = sys.argv[1]
+    include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+    broken = 0
+    for folder in ('platform', 'imaging', 'view', 'formats'):
+        for dirpath, dirs, names in os.walk(os.path.join(root, folder)):
+            dirs.sort()
+            for name in sorted(names):
+                if not name.endswith(('.h', '.cpp')):
+                    continue
+                path = os.path.join(dirpath, name)
+                source = os.path.relpath(path, root).replace(os.sep, '/')
+                with open(path, encoding='utf-8') as f:
+                    for target in include.findall(f.read()):
+                        if not allowed(source, target):
+                            print(f'{source} includes {target}')
+                            broken += 1
+    if broken:
+        print(f'{broken} include(s) against the dependency rule')
+    return 1 if broken else 0
+
+sys.exit(main())

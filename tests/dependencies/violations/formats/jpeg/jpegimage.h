@@ -1,0 +1,2 @@
+#include "imaging/graphic.h"
+#include "formats/png/pngobject.h"

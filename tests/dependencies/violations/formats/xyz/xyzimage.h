@@ -1,0 +1,2 @@
+#include "formats/bmp/bitmap.h"
+#include "formats/dib/dibheader.h"
