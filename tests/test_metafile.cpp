@@ -823,7 +823,53 @@ private slots:
             b.add(75, {32 + 16, 5, 32, 1, huge, 16, 0, 0, 100, 100, 0, 0, 10, 10}).add(75, {0, 5});
         });
 
+        emf("SETROP2 of mode 2^31", [&](EmfBuilder& b) { b.add(20, {huge}); });
+        emf("fill region of 2^31 rectangles", [&](EmfBuilder& b) {
+            b.add(39, {3, 0, BlueRef, 0}).add(71, {0, 0, 0, 0, 48, 3, 32, 1, huge, 16, 0, 0, 0, 0, lx(0), ly(0), lx(10), ly(10)});
+        });
+        emf("invert region of rectangles beyond the record", [&](EmfBuilder& b) {
+            b.add(73, {0, 0, 0, 0, 64, 32, 1, 3, 48, 0, 0, 0, 0, lx(0), ly(0), lx(190), ly(140)});
+        });
+        emf("frame region 2^31 units wide", [&](EmfBuilder& b) {
+            b.add(39, {3, 0, BlueRef, 0}).add(72, {0, 0, 0, 0, 48, 3, huge, huge, 32, 1, 1, 16, 0, 0, 0, 0, lx(0), ly(0), lx(190), ly(140)});
+        });
+        emf("frame region with a pen for a brush", [&](EmfBuilder& b) {
+            b.add(72, {0, 0, 0, 0, 48, 0x80000007, 2, 2, 32, 1, 1, 16, 0, 0, 0, 0, lx(0), ly(0), lx(190), ly(140)});
+        });
+        emf("gradient of 2^31 vertices", [&](EmfBuilder& b) { b.add(118, {0, 0, 0, 0, huge, 1, 0, lx(0), ly(0), 0, 0}); });
+        emf("gradient of 2^20 triangles in its record", [&](EmfBuilder& b) {
+            b.add(118, {0, 0, 0, 0, 1, 0x100000, 2, lx(0), ly(0), 0, 0, 0, 0, 0});
+        });
+        emf("gradient whose indices name no vertex", [&](EmfBuilder& b) {
+            b.add(118, {0, 0, 0, 0, 1, 2, 0, lx(0), ly(0), 0, 0, 0, huge, 0, 5});
+        });
+        emf("gradient triangle of one point", [&](EmfBuilder& b) {
+            b.add(118, {0, 0, 0, 0, 1, 1, 2, lx(5), ly(5), 0, 0, 0, 0, 0});
+        });
+        emf("small text of 2^31 characters", [&](EmfBuilder& b) {
+            b.add(108, {lx(0), ly(0), huge, 0x300, 1, 0x3F800000, 0x3F800000, 0x41414141});
+        });
+        emf("alpha blend of a bitmap beyond the record", [&](EmfBuilder& b) {
+            QByteArray r = emfBlendPayload(0x01FF0000, dib32(1, 1, {qRgba(0, 0, 255, 255)}), 1, 1);
+            b.addRaw(114, patched32(r, 92 - 8, 0x7FFFFFF0));
+        });
+        emf("transparent blit of 2^26 pixels in 4 bytes", [&](EmfBuilder& b) {
+            QByteArray dib = dib24(1, 1, {qRgb(0, 0, 255)});
+            dib = patched32(patched32(dib, 4, 8192), 8, 8192);
+            b.addRaw(116, emfBlendPayload(0x00FFFFFF, dib, 8192, 8192));
+        });
+
         wmf("object indices out of range", [&](WmfBuilder& b) { b.add(0x012D, {500}).add(0x01F0, {0xFFFF}); });
+        wmf("SETROP2 of mode 65535", [&](WmfBuilder& b) { b.add(0x0104, {0xFFFF, 0}); });
+        wmf("region of 65535 scans in its record", [&](WmfBuilder& b) {
+            b.add(0x06FF, {0, 6, 0, 0, 30, 0xFFFF, 2, 0, 0, 10, 10, 2, 0, 10, 0, 10, 2}).add(0x012D, {0}).add(0x01F0, {0});
+        });
+        wmf("region scan of an odd count", [&](WmfBuilder& b) {
+            b.add(0x06FF, {0, 6, 0, 0, 30, 1, 3, 0, 0, 10, 10, 3, 0, 10, 0, 10, 5, 3}).add(0x012C, {0}).add(0x01F0, {0});
+        });
+        wmf("region operations on slots holding no region", [&](WmfBuilder& b) {
+            b.add(0x0228, {0, 1}).add(0x012A, {300}).add(0x012B, {0}).add(0x0429, {0, 0, 5, 5}).add(0x012C, {400});
+        });
         wmf("more objects than the table holds", [&](WmfBuilder& b) {
             for (int i = 0; i < 20; ++i)
                 b.add(0x02FC, {0, int(BlueRef & 0xFFFF), int(BlueRef >> 16), 0});
