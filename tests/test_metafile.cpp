@@ -290,6 +290,13 @@ QString argbText(QRgb c)
 // included; where given, a colour that must appear somewhere and the box every drawn pixel
 // lies in.
 struct Pixels {
+    Pixels() = default;
+    Pixels(QList<QPoint> points, QList<QRgb> colors, int tolerance = 0, QRgb somewhere = 0, QRect drawnWithin = {})
+        : points(std::move(points)), colors(std::move(colors)), tolerance(tolerance), somewhere(somewhere),
+          drawnWithin(drawnWithin)
+    {
+    }
+
     QList<QPoint> points;
     QList<QRgb> colors; // ARGB, 0: transparent
     int tolerance = 0;
