@@ -9,6 +9,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <initializer_list>
 
 // Small, valid metafiles built byte by byte, for tests that change one thing at a time.
@@ -227,6 +229,63 @@ inline QByteArray dib24(int width, int height, const QList<QRgb>& topDownPixels)
         out += row;
     }
     return out;
+}
+
+// A 32-bit bottom-up DIB (BI_RGB) of width x height pixels, rows given top-down as ARGB values:
+// the alpha goes into each pixel's fourth byte.
+inline QByteArray dib32(int width, int height, const QList<QRgb>& topDownPixels)
+{
+    QByteArray out;
+    append32(out, 40);
+    append32(out, quint32(width));
+    append32(out, quint32(height));
+    append16(out, 1);
+    append16(out, 32);
+    for (int i = 0; i < 6; ++i)
+        append32(out, 0);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = topDownPixels[y * width + x];
+            out.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append(char(qAlpha(c)));
+        }
+    }
+    return out;
+}
+
+// The RegionData of an EMF region record: the 32-byte header (its size, RDH_RECTANGLES, the
+// number of rectangles, their bytes, the bounds) and the rectangles as left, top, right, bottom.
+inline QByteArray emfRegionData(const QList<std::array<int, 4>>& rects)
+{
+    QByteArray out;
+    for (qint64 v : {qint64(32), qint64(1), qint64(rects.size()), qint64(16 * rects.size()), qint64(0), qint64(0),
+                     qint64(0), qint64(0)})
+        append32(out, quint32(v));
+    for (const auto& r : rects) {
+        for (int v : r)
+            append32(out, quint32(v));
+    }
+    return out;
+}
+
+// A WMF region object of one scan from top to bottom holding the runs [left, right) given as
+// pairs: the chain word, type 6, the object count (two words), the size, one scan, the largest
+// scan, the bounds, then the scan (its coordinate count, top, bottom, the runs, the count again).
+inline QByteArray wmfRegion(int top, int bottom, const QList<std::pair<int, int>>& runs)
+{
+    QByteArray scan;
+    append16(scan, quint16(2 * runs.size()));
+    append16(scan, quint16(top));
+    append16(scan, quint16(bottom));
+    for (const auto& [left, right] : runs) {
+        append16(scan, quint16(left));
+        append16(scan, quint16(right));
+    }
+    append16(scan, quint16(2 * runs.size()));
+    QByteArray out;
+    for (int v : {0, 6, 0, 0, int(22 + scan.size()), 1, int(2 * runs.size()), runs.first().first, top,
+                  runs.last().second, bottom})
+        append16(out, quint16(v));
+    return out + scan;
 }
 
 // A LOGFONTW of 92 bytes: height, weight and face.
