@@ -1,7 +1,9 @@
 #include "edit.h"
 #include "form.h"
+#include "frameextents.h"
 #include "opendialog.h"
 #include "updown.h"
+#include "windowplacement.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -243,6 +245,43 @@ private slots:
         QFETCH(QSize, window);
         QFETCH(QPoint, origin);
         QCOMPARE(TForm::centredOrigin(screen, window), origin);
+    }
+
+    // _NET_FRAME_EXTENTS lists left, right, top, bottom; the frames are those openbox, xfwm4 and
+    // metacity report for the main window.
+    void frameExtents_data()
+    {
+        QTest::addColumn<QList<quint32>>("property");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QPoint>("origin");
+        QTest::newRow("openbox") << QList<quint32>{1, 1, 20, 1} << true << QMargins(1, 20, 1, 1) << QPoint(343, 213);
+        QTest::newRow("xfwm4") << QList<quint32>{5, 5, 29, 5} << true << QMargins(5, 29, 5, 5) << QPoint(339, 206);
+        QTest::newRow("caption only") << QList<quint32>{0, 0, 37, 0} << true << QMargins(0, 37, 0, 0) << QPoint(344, 205);
+        QTest::newRow("right and bottom apart") << QList<quint32>{2, 8, 0, 30} << true << QMargins(2, 0, 8, 30) << QPoint(339, 208);
+        QTest::newRow("no frame") << QList<quint32>{0, 0, 0, 0} << true << QMargins() << QPoint(344, 223);
+        QTest::newRow("three values") << QList<quint32>{1, 1, 20} << false << QMargins() << QPoint();
+        QTest::newRow("five values") << QList<quint32>{1, 1, 20, 1, 0} << false << QMargins() << QPoint();
+        QTest::newRow("empty") << QList<quint32>{} << false << QMargins() << QPoint();
+        QTest::newRow("negative part") << QList<quint32>{1, 1, 0xffffffecu, 1} << false << QMargins() << QPoint();
+        QTest::newRow("absurd part") << QList<quint32>{1, 1, 4097, 1} << false << QMargins() << QPoint();
+        QTest::newRow("widest part") << QList<quint32>{4096, 0, 0, 0} << true << QMargins(4096, 0, 0, 0) << QPoint(0, 223);
+    }
+
+    // The main window, 336 x 321 inside the frame, centred on a 1024 x 768 screen.
+    void frameExtents()
+    {
+        QFETCH(QList<quint32>, property);
+        QFETCH(bool, valid);
+        QFETCH(QMargins, frame);
+        QFETCH(QPoint, origin);
+        const std::vector<std::uint32_t> values(property.begin(), property.end());
+        const std::optional<QMargins> read = frameExtentsFromProperty(values.data(), values.size());
+        QCOMPARE(read.has_value(), valid);
+        if (!valid)
+            return;
+        QCOMPARE(*read, frame);
+        QCOMPARE(TForm::centredOrigin(QSize(1024, 768), outerSize(QSize(336, 321), *read)), origin);
     }
 
     void openDialogPlacement()
