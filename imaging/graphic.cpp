@@ -2,10 +2,9 @@
 
 #include "filereplacement.h"
 #include "filestream.h"
+#include "imagelimits.h"
 
 #include <QPainter>
-
-#include <algorithm>
 
 bool TGraphicClass::inheritsFrom(const TGraphicClass& ancestor) const
 {
@@ -52,9 +51,9 @@ void TGraphic::saveToFile(const QString& fileName) const
 
 QImage TGraphic::toImage()
 {
-    QImage image(std::max(width(), 0), std::max(height(), 0), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
+    if (empty())
         return {};
+    QImage image = ImageLimits::allocate(width(), height(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);

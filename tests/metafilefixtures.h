@@ -153,6 +153,25 @@ private:
     int count_ = 0;
 };
 
+// An enhanced metafile whose frame is HugeFrameWidthPx x HugeFrameHeightPx at 96 pixels per inch
+// (3.19 x 4.13 m, as large as drawings that real files carry, and more pixels than an image may
+// hold): blue all over, with a red square of 20 pixels at its centre, neither outlined.
+inline constexpr int HugeFrameWidthPx = 12047;
+inline constexpr int HugeFrameHeightPx = 15591;
+
+inline QByteArray hugeFrameEmf()
+{
+    const qint64 nullPen = 0x80000008;
+    const int cx = HugeFrameWidthPx / 2, cy = HugeFrameHeightPx / 2;
+    EmfBuilder b;
+    b.add(37, {nullPen});                                                      // SELECTOBJECT
+    b.add(39, {1, 0, 0x00FF0000, 0}).add(37, {1});                             // CREATEBRUSHINDIRECT
+    b.add(43, {0, 0, HugeFrameWidthPx, HugeFrameHeightPx});                    // RECTANGLE
+    b.add(39, {2, 0, 0x000000FF, 0}).add(37, {2});
+    b.add(43, {cx - 10, cy - 10, cx + 10, cy + 10});
+    return b.file(318744, 412512); // in 0.01 mm, rounding to the sides above
+}
+
 // A placeable Windows metafile built record by record: the placeable header with the box, the
 // METAHEADER with the size, object count and largest record to match, the records and the end
 // record.

@@ -2,6 +2,7 @@
 // standard error out.
 
 #include "memorystream.h"
+#include "metafilefixtures.h"
 #include "xyzfixtures.h"
 #include "xyzimage.h"
 
@@ -175,6 +176,35 @@ private slots:
         // As XYZ the empty picture is written like any other.
         QCOMPARE(runTool({in + "empty.bmp", out + "empty.xyz"}).exitCode, 0);
         QCOMPARE(readXYZ(out + "empty.xyz")->width(), 0);
+    }
+
+    void metafileIsRenderedAtItsFrameWithinTheImageBound_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("failure"); // after the input's name; empty when converted
+        QTest::newRow("frame of 96 x 48 pixels") << MetafileFixtures::emfFile() << QString();
+        QTest::newRow("frame of 12047 x 15591 pixels")
+            << MetafileFixtures::hugeFrameEmf()
+            << "The image is 12047 x 15591 pixels, larger than the converter renders (at most 134217728 pixels, "
+               "16777215 on a side)";
+    }
+
+    void metafileIsRenderedAtItsFrameWithinTheImageBound()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, failure);
+        QTemporaryDir dir;
+        const QString emf = dir.filePath("drawing.emf"), png = dir.filePath("drawing.png");
+        writeFile(emf, file);
+        const Run run = runTool({emf, png});
+        if (failure.isEmpty()) {
+            QCOMPARE(run.exitCode, 0);
+            QCOMPARE(QImage(png).size(), QSize(96, 48));
+        } else {
+            QCOMPARE(run.exitCode, 1);
+            QCOMPARE(run.err, emf + ": " + failure + "\n");
+            QVERIFY(!QFile::exists(png));
+        }
     }
 
     void moreThan256ColoursNeedQuantize()

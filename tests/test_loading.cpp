@@ -1,6 +1,7 @@
 #include "fakechooser.h"
 #include "formatmodules.h"
 #include "graphic.h"
+#include "metafilefixtures.h"
 #include "recordingsink.h"
 #include "vistrel.h"
 #include "xyzimage.h"
@@ -181,6 +182,7 @@ private slots:
         const qsizetype pixels = scan + 2 + ((uchar(whole[scan + 2]) << 8) | uchar(whole[scan + 3]));
         writeBytes("cut.jpg", whole.left((pixels + whole.size()) / 2));
 
+        writeBytes("huge-frame.emf", MetafileFixtures::hugeFrameEmf());
         writeBytes("empty.bmp", {});
         writeBytes("empty.jpg", {});
         writeBytes("scan.TGA", "not looked at");
@@ -553,6 +555,45 @@ private slots:
         QCOMPARE(shown.pixel(144, 103), black);
         QCOMPARE(shown.pixel(176, 135), black);
         QCOMPARE(shown.pixel(175, 136), black);
+    }
+
+    void metafileFrameLargerThanAnyImage()
+    {
+        using namespace MetafileFixtures;
+        const QRgb black = qRgb(0, 0, 0);
+        const QRgb red = qRgb(255, 0, 0);
+        chooseBackground("huge-frame.emf");
+        QCOMPARE(sink->texts(), QStringList());
+        QVERIFY(window->Background->stretch());
+        QCOMPARE(ltrb(window->Background->destRect()), (QList<int>{67, 0, 252, 240}));
+        QImage shown = panelShown();
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown.pixel(67, 0), Blue);
+        QCOMPARE(shown.pixel(250, 238), Blue);
+        QCOMPARE(shown.pixel(66, 120), black);
+        QCOMPARE(shown.pixel(252, 120), black);
+
+        // The picture takes the frame's size; its cache holds no more than the panel grown by
+        // itself on every side, and shows the part of the drawing that the panel shows.
+        choosePicture("huge-frame.emf");
+        QCOMPARE(sink->texts(), QStringList());
+        const QPoint corner(160 - HugeFrameWidthPx / 2, 120 - HugeFrameHeightPx / 2);
+        QCOMPARE(window->Picture->geometry(), QRect(corner, QSize(HugeFrameWidthPx, HugeFrameHeightPx)));
+        shown = panelShown();
+        QCOMPARE(shown.pixel(160, 120), red);
+        QCOMPARE(shown.pixel(140, 120), Blue);
+        QCOMPARE(shown.pixel(0, 0), Blue);
+        QCOMPARE(shown.pixel(319, 239), Blue);
+        const QRect bound = window->GrpPanel->rect().adjusted(-320, -240, 320, 240).translated(-corner);
+        QVERIFY(bound.contains(window->Picture->cachedRect()));
+        QVERIFY(window->Picture->cachedRect().contains(window->GrpPanel->rect().translated(-corner)));
+
+        // Dragged far, the part now in the panel is drawn; dragged back, the square again.
+        window->Picture->setLeft(corner.x() - 3000);
+        QCOMPARE(panelShown().pixel(160, 120), Blue);
+        QVERIFY(window->Picture->cachedRect().contains(window->GrpPanel->rect().translated(-corner + QPoint(3000, 0))));
+        window->Picture->setLeft(corner.x());
+        QCOMPARE(panelShown().pixel(160, 120), red);
     }
 
     void withoutImagesThePanelIsBlack()

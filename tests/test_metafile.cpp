@@ -411,6 +411,12 @@ private slots:
         QTest::newRow("EMF with an empty frame takes its bounds, edges included") << emfFile(0, 0) << true << QSize(96, 48);
         QTest::newRow("WMF 1440 units per inch") << wmfFile() << false << QSize(96, 48);
         QTest::newRow("WMF 576 units per inch, rounded") << wmfFile(1000, 300, 576) << false << QSize(167, 50);
+        // Loading allocates nothing by the frame: only its sides are bounded.
+        QTest::newRow("EMF frame of 20000 x 20000 pixels") << emfFile(529167, 529167) << true << QSize(20000, 20000);
+        QTest::newRow("EMF frame of 12047 x 15591 pixels") << hugeFrameEmf() << true
+                                                          << QSize(HugeFrameWidthPx, HugeFrameHeightPx);
+        QTest::newRow("EMF frame 16777215 pixels wide, the largest side") << emfFile(443897160, 1270) << true
+                                                                         << QSize(16777215, 48);
     }
 
     void readsFrame()
@@ -464,11 +470,11 @@ private slots:
         invalid("WMF record of 2 words", patched32(wmf, 40, 2));
         invalid("WMF without end record", wmf.chopped(6));
 
-        // A side beyond the bounds of an image fails however empty the other is.
+        // A side beyond the largest a view takes fails however small the other is.
         QTest::newRow("EMF frame of 0 x 81164736 pixels") << emfFile(0, std::numeric_limits<qint32>::max())
                                                          << "EOutOfResources" << outOfResources;
-        QTest::newRow("EMF frame of 20000 x 20000 pixels") << emfFile(529167, 529167) << "EOutOfResources"
-                                                          << outOfResources;
+        QTest::newRow("EMF frame 16777216 pixels wide") << emfFile(443897161, 1270) << "EOutOfResources"
+                                                       << outOfResources;
     }
 
     void refusesBadFiles()
@@ -480,6 +486,14 @@ private slots:
         TMemoryStream stream(file);
         expectFailure([&] { metafile.loadFromStream(stream); }, failure, message);
         QVERIFY(metafile.empty());
+    }
+
+    void frameBeyondAnImageIsNotRenderedWhole()
+    {
+        TMetafile metafile;
+        TMemoryStream stream(hugeFrameEmf());
+        metafile.loadFromStream(stream);
+        expectFailure([&] { metafile.toImage(); }, "EOutOfResources", QString::fromUtf8("Systemressourcen erschöpft."));
     }
 
     void drawsShapesWhereTheFrameMapsThem_data()

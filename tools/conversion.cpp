@@ -3,6 +3,7 @@
 #include "convertererrors.h"
 #include "filereplacement.h"
 #include "graphic.h"
+#include "imagelimits.h"
 #include "picture.h"
 #include "quantizer.h"
 #include "stream.h"
@@ -83,7 +84,11 @@ void convert(const QString& input, const QString& output, const Settings& settin
 {
     TPicture picture;
     picture.loadFromFile(input);
-    const QImage image = picture.graphic()->empty() ? QImage() : picture.graphic()->toImage();
+    TGraphic& graphic = *picture.graphic();
+    // A metafile's frame may be far larger than any image; the others were bounded when read.
+    if (!ImageLimits::fits(graphic.width(), graphic.height()))
+        raiseTooLarge(graphic.width(), graphic.height());
+    const QImage image = graphic.empty() ? QImage() : graphic.toImage();
     if (settings.target == Target::XYZ)
         writeXYZ(image, output, settings);
     else

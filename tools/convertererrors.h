@@ -10,7 +10,9 @@
       "reduce them")                                                                                   \
     X(EmptyPng, EEmptyPng, "The image is empty (0 x 0 pixels), and a PNG file cannot hold an empty image") \
     X(QuantizeFailed, EQuantizeFailed, "The colours of the image could not be reduced to 256")       \
-    X(PngWriteFailed, EPngWriteFailed, "The image could not be encoded as PNG")
+    X(PngWriteFailed, EPngWriteFailed, "The image could not be encoded as PNG")                        \
+    X(TooLarge, EImageTooLarge,                                                                        \
+      "The image is %1 x %2 pixels, larger than the converter renders (at most %3 pixels, %4 on a side)")
 
 VISTREL_CONVERTER_FAULTS(VISTREL_FAILURE_CLASS)
 
@@ -20,3 +22,7 @@ enum class ConverterFault {
 
 // Raises the failure class of fault with its message.
 [[noreturn]] void raiseConverterFault(ConverterFault fault);
+
+// Raises EImageTooLarge for an image of width x height pixels, its message naming that size and
+// the bounds of ImageLimits.
+[[noreturn]] void raiseTooLarge(qint64 width, qint64 height);
