@@ -383,6 +383,20 @@ private slots:
             QTest::addRow("EMF %s", s.name) << emfShape(s.shape) << expectedOf(s.shape);
             QTest::addRow("WMF %s", s.name) << wmfShape(s.shape) << expectedOf(s.shape);
         }
+
+        // Header totals that disagree with the records, as other writers make them: the records
+        // alone decide what is played.
+        const QByteArray wmf = wmfShape(Shape::StretchedDib);
+        const quint32 sizeWords = qFromLittleEndian<quint32>(wmf.constData() + 22 + 6);
+        const auto wmfTotals = [&](const char* name, qsizetype offset, quint32 value) {
+            QTest::addRow("WMF %s", name) << patched32(wmf, offset, value) << expectedOf(Shape::StretchedDib);
+        };
+        wmfTotals("size counting the placeable header", 22 + 6, sizeWords + 11);
+        wmfTotals("size one word short", 22 + 6, sizeWords - 1);
+        wmfTotals("size 0", 22 + 6, 0);
+        wmfTotals("largest record 5 words, smaller than the bitmap record", 22 + 12, 5);
+        QTest::addRow("WMF bytes after the end record")
+            << wmf + QByteArray(10, '\x55') << expectedOf(Shape::StretchedDib);
     }
 
     void drawsShapesWhereTheFrameMapsThem()
@@ -436,8 +450,6 @@ private slots:
         const qsizetype wmfDibRecord = wmfLast - 2 * wmfDibWords;
         QTest::newRow("WMF cut inside the bitmap record") << wmf.left(wmfLast - 10);
         QTest::newRow("WMF bitmap record size too large") << patched32(wmf, wmfDibRecord, quint32(wmfDibWords + 1));
-        QTest::newRow("WMF record larger than the largest in the header") << patched32(wmf, 22 + 12, 5);
-        QTest::newRow("WMF size in the header one word short") << patched32(wmf, 22 + 6, qFromLittleEndian<quint32>(wmf.constData() + 28) - 1);
     }
 
     void refusesDamagedDrawings()
