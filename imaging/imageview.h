@@ -12,8 +12,8 @@ class TGraphic;
 // settings Stretch, Proportional and Center place it, with the image's transparent pixels
 // showing what lies beneath. With AutoSize the view takes its image's size when a new image
 // arrives (both sides above 0) and at every later setting of its position or size (0 x 0
-// without an image). The scaled, keyed image is cached until the picture, the view's size or a
-// setting changes, so moving the view repaints with one blit.
+// without an image or with an empty one, a side of 0). The scaled, keyed image is cached until
+// the picture, the view's size or a setting changes, so moving the view repaints with one blit.
 //
 // Mouse events, positions relative to the view's top-left corner at delivery: a press of the left
 // button captures the mouse until that button is released (the capture is given up before the
