@@ -111,8 +111,11 @@ int TImage::top() const
 void TImage::setBounds(int left, int top, int width, int height)
 {
     if (autoSize_) {
-        width = picture_.width();
-        height = picture_.height();
+        // An image with a side of 0 is empty, and an empty image gives an empty view: a 0 x 5
+        // image does not make the view 5 high.
+        const bool empty = picture_.width() <= 0 || picture_.height() <= 0;
+        width = empty ? 0 : picture_.width();
+        height = empty ? 0 : picture_.height();
     }
     left_ = left;
     top_ = top;

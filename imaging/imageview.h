@@ -12,8 +12,8 @@ class TGraphic;
 // settings Stretch, Proportional and Center place it, with the image's transparent pixels
 // showing what lies beneath. With AutoSize the view takes its image's size when a new image
 // arrives (both sides above 0) and at every later setting of its position or size (0 x 0
-// without an image). The scaled, keyed image is cached until the picture, the view's size or a
-// setting changes, so moving the view repaints with one blit.
+// without an image or with an empty one, a side of 0). The scaled, keyed image is cached until
+// the picture, the view's size or a setting changes, so moving the view repaints with one blit.
 //
 // The cache is bounded by the parent, not by the view, since an auto-sized view takes its image's
 // size, which a metafile's frame makes as large as a widget gets: a view of at most the area of

@@ -271,6 +271,29 @@ inline QByteArray dib32(int width, int height, const QList<QRgb>& topDownPixels)
     return out;
 }
 
+// A 16-bit bottom-up DIB (BITMAPINFOHEADER, BI_RGB: 5-5-5) of width x height pixels, rows given
+// top-down as pixel words.
+inline QByteArray dib16(int width, int height, const QList<quint16>& topDownWords)
+{
+    QByteArray out;
+    append32(out, 40);
+    append32(out, quint32(width));
+    append32(out, quint32(height));
+    append16(out, 1);
+    append16(out, 16);
+    for (int i = 0; i < 6; ++i)
+        append32(out, 0);
+    for (int y = height - 1; y >= 0; --y) {
+        QByteArray row;
+        for (int x = 0; x < width; ++x)
+            append16(row, topDownWords[y * width + x]);
+        while (row.size() % 4)
+            row.append('\0');
+        out += row;
+    }
+    return out;
+}
+
 // The RegionData of an EMF region record: the 32-byte header (its size, RDH_RECTANGLES, the
 // number of rectangles, their bytes, the bounds) and the rectangles as left, top, right, bottom.
 inline QByteArray emfRegionData(const QList<std::array<int, 4>>& rects)

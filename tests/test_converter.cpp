@@ -207,6 +207,23 @@ private slots:
         }
     }
 
+    void sideOf0KeepsItsSize()
+    {
+        QTemporaryDir dir;
+        const QString input = dir.filePath("column.xyz"), xyz = dir.filePath("out.xyz"), png = dir.filePath("out.png");
+        const Body body = patternBody(0, 5);
+        writeFile(input, file(body, storedStream(body.bytes())));
+
+        QCOMPARE(runTool({input, xyz}).exitCode, 0);
+        const auto image = readXYZ(xyz);
+        QCOMPARE(QSize(image->width(), image->height()), QSize(0, 5));
+
+        const Run refused = runTool({input, png});
+        QCOMPARE(refused.exitCode, 1);
+        QCOMPARE(refused.err, input + ": The image is empty (0 x 5 pixels), and a PNG file cannot hold an empty image\n");
+        QVERIFY(!QFile::exists(png));
+    }
+
     void moreThan256ColoursNeedQuantize()
     {
         QTemporaryDir dir;

@@ -167,8 +167,11 @@ private slots:
             << "" << QRect(108, 68, 105, 105) << QRect(20, 30, 0, 0);
         QTest::newRow("empty image keeps the old size, then 0 x 0")
             << "0x0" << QRect(108, 68, 105, 105) << QRect(20, 30, 0, 0);
-        QTest::newRow("one side 0 keeps the old size, then its own")
-            << "10x0" << QRect(108, 68, 105, 105) << QRect(20, 30, 10, 0);
+        // A side of 0 makes the image empty, whatever its other side.
+        QTest::newRow("10 x 0 keeps the old size, then 0 x 0")
+            << "10x0" << QRect(108, 68, 105, 105) << QRect(20, 30, 0, 0);
+        QTest::newRow("0 x 5 keeps the old size, then 0 x 0")
+            << "0x5" << QRect(108, 68, 105, 105) << QRect(20, 30, 0, 0);
     }
 
     void autoSize()

@@ -185,6 +185,9 @@ private slots:
         writeBytes("huge-frame.emf", MetafileFixtures::hugeFrameEmf());
         writeBytes("empty.bmp", {});
         writeBytes("empty.jpg", {});
+        TXYZImage noColumns;
+        noColumns.setEmptyImage(0, 5, QList<QRgb>(256, qRgb(0, 0, 0)));
+        noColumns.saveToFile(dir.filePath("0x5.xyz"));
         writeBytes("scan.TGA", "not looked at");
         // A PNG whose header chunk no longer matches its CRC.
         QFile png(dir.filePath("blue.png"));
@@ -304,19 +307,24 @@ private slots:
         QCOMPARE(window->YEdit->text(), QString("120"));
     }
 
-    void zeroLengthPicture_data()
+    void emptyPicture_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("bmp") << "empty.bmp";
-        QTest::newRow("jpg") << "empty.jpg";
+        QTest::addColumn<QSize>("imageSize");
+        QTest::newRow("zero-length bmp") << "empty.bmp" << QSize(0, 0);
+        QTest::newRow("zero-length jpg") << "empty.jpg" << QSize(0, 0);
+        QTest::newRow("xyz of 0 x 5") << "0x5.xyz" << QSize(0, 5);
     }
 
-    void zeroLengthPicture()
+    void emptyPicture()
     {
         QFETCH(QString, file);
+        QFETCH(QSize, imageSize);
         choosePicture(file);
         QCOMPARE(sink->texts(), QStringList());
-        QVERIFY(window->Picture->picture().graphic());
+        const TGraphic* graphic = window->Picture->picture().graphic();
+        QVERIFY(graphic);
+        QCOMPARE(QSize(graphic->width(), graphic->height()), imageSize);
         // The left uses the start width 105, setting it shrinks the view to 0 x 0, and the top
         // then uses height 0.
         QCOMPARE(window->Picture->geometry(), QRect(108, 120, 0, 0));

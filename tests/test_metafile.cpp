@@ -38,13 +38,24 @@ constexpr quint32 BlueRef = 0x00FF0000;
 constexpr quint32 YellowRef = 0x0000FFFF;
 constexpr quint32 NavyRef = 0x00800000;
 
-enum class Shape { FilledRect, HatchedPolygon, Ellipse, Text, StretchedDib };
+enum class Shape { FilledRect, HatchedPolygon, Ellipse, Text, StretchedDib, StretchedDib16 };
 enum class Kind { Emf, Wmf };
 
 // The DIB of the stretched-copy pictures: 2 x 2 pixels, red and green above blue and white.
 QByteArray quadDib()
 {
     return dib24(2, 2, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)});
+}
+
+// The same picture in 16-bit 5-5-5 pixels, whose full channels (31) must show as 255.
+QByteArray quadDib16()
+{
+    return dib16(2, 2, {0x7C00, 0x03E0, 0x001F, 0x7FFF});
+}
+
+QByteArray dibOf(Shape shape)
+{
+    return shape == Shape::StretchedDib16 ? quadDib16() : quadDib();
 }
 
 // EMF: anisotropic mapping of the window onto a viewport of the picture's size in pixels.
@@ -99,8 +110,9 @@ QByteArray emfShape(Shape shape, EmfBuilder b = emfStart())
         b.addRaw(84, record);                           // EXTTEXTOUTW
         break;
     }
-    case Shape::StretchedDib: {
-        const QByteArray dib = quadDib();
+    case Shape::StretchedDib:
+    case Shape::StretchedDib16: {
+        const QByteArray dib = dibOf(shape);
         QByteArray record;
         for (int v : {0, 0, 0, 0})
             append32(record, quint32(v));
@@ -158,11 +170,12 @@ QByteArray wmfShape(Shape shape, WmfBuilder b = wmfStart())
         b.add(0x0521, {2, 'H' | 'i' << 8, ly(50), lx(50)});                  // TEXTOUT
         break;
     }
-    case Shape::StretchedDib: {
+    case Shape::StretchedDib:
+    case Shape::StretchedDib16: {
         QByteArray params;
         for (int v : {0x0020, 0x00CC, 0, 2, 2, 0, 0, 2 * 60, 2 * 80, ly(30), lx(40)})
             append16(params, quint16(v));
-        b.addRaw(0x0F43, params + quadDib());                                  // STRETCHDIB
+        b.addRaw(0x0F43, params + dibOf(shape));                                // STRETCHDIB
         break;
     }
     }
@@ -207,6 +220,7 @@ Expected expectedOf(Shape shape)
         e.drawnWithin = QRect(QPoint(50, 50), QPoint(85, 72));
         break;
     case Shape::StretchedDib:
+    case Shape::StretchedDib16:
         e.points = {{60, 45}, {100, 45}, {60, 75}, {100, 75}, {37, 60}, {123, 60}, {80, 27}, {80, 93}};
         e.colors = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255), 0, 0, 0, 0};
         e.drawnWithin = QRect(QPoint(40, 30), QPoint(120, 90));
@@ -509,11 +523,26 @@ private slots:
             {"ellipse", Shape::Ellipse},
             {"line of text", Shape::Text},
             {"stretched DIB", Shape::StretchedDib},
+            {"stretched 16-bit DIB", Shape::StretchedDib16},
         };
         for (const auto& s : shapes) {
             QTest::addRow("EMF %s", s.name) << emfShape(s.shape) << expectedOf(s.shape);
             QTest::addRow("WMF %s", s.name) << wmfShape(s.shape) << expectedOf(s.shape);
         }
+
+        // Header totals that disagree with the records, as other writers make them: the records
+        // alone decide what is played.
+        const QByteArray wmf = wmfShape(Shape::StretchedDib);
+        const quint32 sizeWords = qFromLittleEndian<quint32>(wmf.constData() + 22 + 6);
+        const auto wmfTotals = [&](const char* name, qsizetype offset, quint32 value) {
+            QTest::addRow("WMF %s", name) << patched32(wmf, offset, value) << expectedOf(Shape::StretchedDib);
+        };
+        wmfTotals("size counting the placeable header", 22 + 6, sizeWords + 11);
+        wmfTotals("size one word short", 22 + 6, sizeWords - 1);
+        wmfTotals("size 0", 22 + 6, 0);
+        wmfTotals("largest record 5 words, smaller than the bitmap record", 22 + 12, 5);
+        QTest::addRow("WMF bytes after the end record")
+            << wmf + QByteArray(10, '\x55') << expectedOf(Shape::StretchedDib);
     }
 
     void drawsShapesWhereTheFrameMapsThem()
@@ -567,8 +596,6 @@ private slots:
         const qsizetype wmfDibRecord = wmfLast - 2 * wmfDibWords;
         QTest::newRow("WMF cut inside the bitmap record") << wmf.left(wmfLast - 10);
         QTest::newRow("WMF bitmap record size too large") << patched32(wmf, wmfDibRecord, quint32(wmfDibWords + 1));
-        QTest::newRow("WMF record larger than the largest in the header") << patched32(wmf, 22 + 12, 5);
-        QTest::newRow("WMF size in the header one word short") << patched32(wmf, 22 + 6, qFromLittleEndian<quint32>(wmf.constData() + 28) - 1);
     }
 
     void refusesDamagedDrawings()

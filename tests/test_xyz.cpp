@@ -73,17 +73,14 @@ private:
     qint64 limit_;
 };
 
-// The image holds the body's palette and pixel colours; a body with a side of 0 gives an empty
-// bitmap (0 x 0, as a bitmap without pixels reports itself).
+// The image holds the body's size, palette and pixel colours; a body with a side of 0 gives an
+// empty bitmap that keeps the other side.
 void compareWithBody(const TXYZImage& image, const Body& body)
 {
     QCOMPARE(image.palette(), body.palette);
-    if (body.indices.isEmpty()) {
-        QVERIFY(image.empty());
-        return;
-    }
     QCOMPARE(image.width(), body.width);
     QCOMPARE(image.height(), body.height);
+    QCOMPARE(image.empty(), body.indices.isEmpty());
     for (int y = 0; y < body.height; ++y) {
         for (int x = 0; x < body.width; ++x) {
             if (image.pixel(x, y) != body.color(x, y))
@@ -113,6 +110,24 @@ private slots:
     void writerWritesTheExampleByteForByte()
     {
         QCOMPARE(save(*load(exampleFile())), exampleFile());
+    }
+
+    void sideOf0WritesBackByteForByte_data()
+    {
+        QTest::addColumn<Body>("body");
+        for (auto [w, h] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{0, 0}})
+            QTest::addRow("%d x %d", w, h) << patternBody(w, h);
+    }
+
+    // The header keeps its size, the palette follows, and there is no pixel byte.
+    void sideOf0WritesBackByteForByte()
+    {
+        QFETCH(Body, body);
+        const QByteArray bytes = file(body, storedStream(body.bytes()));
+        const auto image = load(bytes);
+        QCOMPARE(QSize(image->width(), image->height()), QSize(body.width, body.height));
+        QVERIFY(image->empty());
+        QCOMPARE(save(*image), bytes);
     }
 
     void readerStopsAfterTheConsumedBytes()

@@ -1,6 +1,6 @@
 #include "convertererrors.h"
 
-#include "imagelimits.h"
+#include <exception>
 
 namespace {
 
@@ -10,18 +10,12 @@ constexpr FailureEntry Faults[] = {
 
 } // namespace
 
-void raiseConverterFault(ConverterFault fault)
+void raiseConverterFault(ConverterFault fault, std::initializer_list<qint64> numbers)
 {
-    raiseEntry(Faults[std::size_t(fault)]);
-}
-
-void raiseTooLarge(qint64 width, qint64 height)
-{
-    const FailureEntry& entry = Faults[std::size_t(ConverterFault::TooLarge)];
-    entry.raise(QString::fromUtf8(entry.message)
-                    .arg(width)
-                    .arg(height)
-                    .arg(ImageLimits::MaxPixels)
-                    .arg(ImageLimits::MaxSidePx));
+    const FailureEntry& entry = Faults[std::size_t(fault)];
+    QString message = QString::fromUtf8(entry.message);
+    for (qint64 number : numbers)
+        message = message.arg(number);
+    entry.raise(message);
     std::terminate(); // not reached: every raise function throws
 }
