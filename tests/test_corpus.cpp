@@ -68,52 +68,16 @@ const std::vector<Deviation> Deviations = {
     {"ico/image-rs/truncated_mask_32bpp.ico", Expect::Fail, "Stream-Lesefehler", false,
      "every DIB image of an icon is read whole, pixels and AND mask: a file that ends within the "
      "mask ends before a block the reader requires, also where 32-bit pixels bring their own alpha"},
-    {"bmp/image-rs/rgba16-1924.bmp", Expect::Fail, "Bitmap ist ungültig", false,
-     "a bitfield mask wider than 8 bits (here 9 bits of green) is not read"},
+    {"jpeg/pillow/ultrahdr.jpg", Expect::Fail, "JPEG-Fehler #120", false,
+     "the file ends right after its scan header: libjpeg would fill the whole picture with grey"},
+    {"jpeg/jpeg-decoder-crashtest/dc-predictor-overflow.jpg", Expect::Fail, "JPEG-Fehler #117", false,
+     "its one sequential scan runs into the end marker after 3 of 18 block rows: the rest would be "
+     "libjpeg's grey"},
+    {"jpeg/jpeg-decoder-reftest/progressive-missing-dc.jpg", Expect::Fail, "JPEG-Fehler #115", false,
+     "it has no DC scan: libjpeg would give every block a DC of 0, inventing the picture's brightness"},
     {"png/image-png/invalid_palette_index.png", Expect::Fail,
      "The \"Portable Network Graphics\" image contains an invalid palette.", false,
      "pixels that index past the palette make it invalid: refused rather than drawn in a guessed colour"},
-};
-
-// Fixed by pending work: rows that fail on this branch and pass once the named change is merged.
-// Each fails as an expected failure; once its change is in, the row passes, the runner reports
-// an unexpected pass, and its entries are to be deleted.
-struct PendingFix {
-    const char* path;
-    const char* change;
-};
-
-constexpr char SixteenBitWidening[] = "16-bit bitmap channels widened so that the largest value gives 255";
-constexpr char JpegWarnings[] = "JPEG: only data missing from the file fails the first drawing, warnings do not";
-constexpr char WmfValidation[] = "WMF: a placeable header counted in the size loads; totals are not checked";
-constexpr char HugeFrames[] = "a metafile's frame allocates nothing at the load";
-
-const std::vector<PendingFix> FixedByPendingWork = {
-    {"bmp/bmpsuite/g/rgb16.bmp", SixteenBitWidening},
-    {"bmp/bmpsuite/g/rgb16-565.bmp", SixteenBitWidening},
-    {"bmp/bmpsuite/q/rgb16-231.bmp", SixteenBitWidening},
-    {"bmp/bmpsuite/q/rgb16faketrns.bmp", SixteenBitWidening},
-    {"bmp/bmpsuite/q/rgba16-4444.bmp", SixteenBitWidening},
-    {"bmp/bmpsuite/q/rgba16-5551.bmp", SixteenBitWidening},
-    {"bmp/image-rs/Info_X1_R5_G5_B5.bmp", SixteenBitWidening},
-    {"bmp/image-rs/Info_X1_R5_G5_B5_Top_Down.bmp", SixteenBitWidening},
-    {"bmp/image-rs/V3_R5_G6_B5.bmp", SixteenBitWidening},
-    {"bmp/image-rs/V3_R5_G6_B5_Top_Down.bmp", SixteenBitWidening},
-    {"bmp/image-rs/V3_X4_R4_G4_B4.bmp", SixteenBitWidening},
-    {"bmp/image-rs/V3_X4_R4_G4_B4_Top_Down.bmp", SixteenBitWidening},
-    {"bmp/image-rs/V4_R5_G6_B5.bmp", SixteenBitWidening},
-    {"bmp/image-rs/V5_A1_R5_G5_B5.bmp", SixteenBitWidening},
-    {"jpeg/jpeg-decoder-reftest/partial_progressive.jpg", JpegWarnings},
-    {"jpeg/jpeg-decoder-crashtest/dc-predictor-overflow.jpg", JpegWarnings},
-    {"jpeg/jpeg-decoder-crashtest/subtract-with-overflow.jpg", JpegWarnings},
-    {"jpeg/pillow/truncated_jpeg.jpg", JpegWarnings},
-    {"jpeg/pillow/ultrahdr.jpg", JpegWarnings},
-    {"wmf/pillow/drawing.wmf", WmfValidation},
-    {"wmf/libuemf/test_libuemf_ref.wmf", WmfValidation},
-    {"emf/libemf2svg/test-156.emf", HugeFrames},
-    {"emf/libemf2svg/test-157.emf", HugeFrames},
-    {"emf/libemf2svg/test-158.emf", HugeFrames},
-    {"emf/libemf2svg/test-159.emf", HugeFrames},
 };
 
 // One row of manifest.tsv, with \r\n in the message written out as four characters.
@@ -346,7 +310,6 @@ class TestCorpus : public QObject {
     FormatModule xyzFormats = xyzFormatModule();
 
     QHash<QString, const Deviation*> deviations;
-    QHash<QString, const PendingFix*> pending;
 
     // The checks of one row; empty when the file behaves as expected.
     QStringList check(const ManifestRow& row, const Deviation* deviation)
@@ -430,8 +393,6 @@ private slots:
     {
         for (const Deviation& d : Deviations)
             deviations.insert(QString::fromUtf8(d.path), &d);
-        for (const PendingFix& p : FixedByPendingWork)
-            pending.insert(QString::fromUtf8(p.path), &p);
     }
 
     // A table row that names no file of the manifest (a typo, a file gone) would hold nothing.
@@ -445,10 +406,6 @@ private slots:
             paths.insert(row.path);
         for (const QString& path : deviations.keys())
             QVERIFY2(paths.contains(path), qPrintable(QStringLiteral("deviation for %1, which is no corpus file").arg(path)));
-        for (const QString& path : pending.keys()) {
-            QVERIFY2(paths.contains(path), qPrintable(QStringLiteral("pending fix for %1, which is no corpus file").arg(path)));
-            QVERIFY2(!deviations.contains(path), qPrintable(QStringLiteral("%1 is both a deviation and pending").arg(path)));
-        }
     }
 
     void corpus_data()
@@ -465,8 +422,6 @@ private slots:
     {
         QFETCH(ManifestRow, row);
         const QStringList problems = check(row, deviations.value(row.path));
-        if (const PendingFix* fix = pending.value(row.path))
-            QEXPECT_FAIL("", fix->change, Abort);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     }
 };
