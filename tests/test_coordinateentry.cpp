@@ -1,4 +1,5 @@
 #include "positioningwindow.h"
+#include "repeatticks.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -217,26 +218,29 @@ private slots:
         QCOMPARE(w->sink.texts(), QStringList{convertError("-")});
     }
 
-    // The failure box is modal and runs its own event loop while the user reads it; the spin
-    // button gives up the arrow held down when the box cancels the capture, so it does not go
-    // on repeating behind the box.
+    // The failure box is modal and runs its own event loop while the user reads it, in which the
+    // repeat timer of a held arrow would fire; the spin button gives up the arrow when the box
+    // cancels the capture, so it does not go on repeating behind the box.
     void heldArrowStopsAtTheFirstFailure()
     {
+        TJvUpDown* spin = window().YUpDown;
         struct ModalSink final : FailureSink {
+            TJvUpDown* spin = nullptr;
             int shown = 0;
             void showFailure(const QString&, const QString&) override
             {
                 if (++shown == 1)
-                    QTest::qWait(TJvUpDown::RepeatDelayMs + 4 * TJvUpDown::RepeatIntervalMs);
+                    passRepeatTicks(*spin, 4);
             }
             void showLastResort(const QString&, const QString&) override { ++shown; }
         } modal;
+        modal.spin = spin;
         FailureDisplay::instance().setSink(&modal);
         paste(window().YEdit, "x");
         modal.shown = 0;
-        TJvUpDown* spin = window().YUpDown;
         QTest::mousePress(spin, Qt::LeftButton, {}, QPoint(8, 4));
-        QTest::qWait(TJvUpDown::RepeatDelayMs + 4 * TJvUpDown::RepeatIntervalMs);
+        QVERIFY(!spin->repeatTimer().isActive());
+        passRepeatTicks(*spin, 4);
         QTest::mouseRelease(spin, Qt::LeftButton, {}, QPoint(8, 4));
         FailureDisplay::instance().setSink(&w->sink);
         QCOMPARE(modal.shown, 1);
