@@ -2,6 +2,7 @@
 #include "form.h"
 #include "frameextents.h"
 #include "opendialog.h"
+#include "repeatticks.h"
 #include "updown.h"
 #include "windowplacement.h"
 
@@ -208,6 +209,8 @@ private slots:
         QCOMPARE(spin.position(), 1);
     }
 
+    // The repeat starts after RepeatDelayMs and goes on every RepeatIntervalMs with the same
+    // step; the release stops it.
     void heldArrowRepeatsWithAConstantStep()
     {
         TJvUpDown spin;
@@ -221,12 +224,14 @@ private slots:
             allow = false;
         });
         QTest::mousePress(&spin, Qt::LeftButton, {}, QPoint(8, 20));
-        QTRY_VERIFY_WITH_TIMEOUT(values.size() >= 4, 5000);
+        QCOMPARE(values, QList<int>{-1});
+        QVERIFY(spin.repeatTimer().isActive());
+        QCOMPARE(spin.repeatTimer().interval(), TJvUpDown::RepeatDelayMs);
+        QCOMPARE(passRepeatTicks(spin, 3), 3);
+        QCOMPARE(spin.repeatTimer().interval(), TJvUpDown::RepeatIntervalMs);
+        QCOMPARE(values, (QList<int>{-1, -1, -1, -1}));
         QTest::mouseRelease(&spin, Qt::LeftButton, {}, QPoint(8, 20));
-        const qsizetype afterRelease = values.size();
-        QTest::qWait(3 * TJvUpDown::RepeatIntervalMs);
-        QCOMPARE(values.size(), afterRelease);
-        QVERIFY(std::all_of(values.begin(), values.end(), [](int v) { return v == -1; }));
+        QVERIFY(!spin.repeatTimer().isActive());
     }
 
     void formCentring_data()

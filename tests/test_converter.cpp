@@ -131,6 +131,29 @@ private slots:
         QCOMPARE(indexed.convertToFormat(QImage::Format_RGB32), fewColors());
     }
 
+    // --level reaches zlib: 0 stores the data (more bytes than the pixels), 1 and 9 shrink it,
+    // each in its own way, and the zlib header records level 9.
+    void levelReachesZlib()
+    {
+        QTemporaryDir dir;
+        const QString png = dir.filePath("picture.png");
+        QVERIFY(compressiblePicture().save(png));
+        const qsizetype pixels = qsizetype(compressiblePicture().width()) * compressiblePicture().height();
+        QByteArray written[3];
+        const int levels[3] = {0, 1, 9};
+        for (int i = 0; i < 3; ++i) {
+            const QString xyz = dir.filePath(QString("level-%1.xyz").arg(levels[i]));
+            QCOMPARE(runTool({png, xyz, "--level", QString::number(levels[i])}).exitCode, 0);
+            written[i] = readFile(xyz);
+            QCOMPARE(readXYZ(xyz)->image(), compressiblePicture());
+        }
+        QVERIFY2(written[0].size() > pixels, qPrintable(QString::number(written[0].size())));
+        QVERIFY2(written[1].size() < pixels, qPrintable(QString::number(written[1].size())));
+        QVERIFY2(written[2].size() < pixels, qPrintable(QString::number(written[2].size())));
+        QVERIFY(written[1] != written[2]);
+        QCOMPARE(recordedLevelBits(written[2]), 3);
+    }
+
     void damagedXYZFailsWithItsMessageAndLeavesTheOutput()
     {
         QTemporaryDir dir;

@@ -307,6 +307,20 @@ private slots:
         QCOMPARE(window->YEdit->text(), QString("120"));
     }
 
+    // The load writes XEdit before YEdit: the run that "160" starts still reads the text of
+    // YEdit that does not convert and reports it; the write of "120" then centres the picture.
+    void pictureLoadedWhileYEditDoesNotConvert()
+    {
+        window->XEdit->setText("20");
+        window->YEdit->setText("1-");
+        sink->shown.clear();
+        choosePicture("pic-100x50.bmp");
+        QCOMPARE(sink->texts(), QStringList{QString::fromUtf8("'1-' ist kein gültiger Integerwert.")});
+        QCOMPARE(window->Picture->geometry(), QRect(110, 95, 100, 50));
+        QCOMPARE(window->XEdit->text(), QString("160"));
+        QCOMPARE(window->YEdit->text(), QString("120"));
+    }
+
     void emptyPicture_data()
     {
         QTest::addColumn<QString>("file");
