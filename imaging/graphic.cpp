@@ -1,11 +1,10 @@
 #include "imaging/graphic.h"
 
+#include "imaging/imagelimits.h"
 #include "platform/filereplacement.h"
 #include "platform/filestream.h"
 
 #include <QPainter>
-
-#include <algorithm>
 
 bool TGraphicClass::inheritsFrom(const TGraphicClass& ancestor) const
 {
@@ -52,9 +51,9 @@ void TGraphic::saveToFile(const QString& fileName) const
 
 QImage TGraphic::toImage()
 {
-    QImage image(std::max(width(), 0), std::max(height(), 0), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
+    if (empty())
         return {};
+    QImage image = ImageLimits::allocate(width(), height(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);

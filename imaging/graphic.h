@@ -74,8 +74,10 @@ public:
     virtual void draw(QPainter& painter, const QRect& rect) = 0;
 
     // The image at its own size with its own transparency, for writing it in another format:
-    // Format_ARGB32 (or an indexed image where the kind keeps its palette). By default the image
-    // drawn into its own rectangle over full transparency. May raise as draw() does.
+    // Format_ARGB32 (or an indexed image where the kind keeps its palette); a null image when
+    // empty. By default the image drawn into its own rectangle over full transparency, in an image
+    // allocated through ImageLimits, which raises EOutOfResources beyond its bounds. May raise as
+    // draw() does.
     virtual QImage toImage();
 
     // Change: the image's content, size or transparency changed. Progress: a long read

@@ -13,12 +13,27 @@ namespace {
 // Counted from any thread: images of separate files may be read in parallel.
 std::atomic<qint64> allocatedSoFar = 0;
 
+bool sideFits(qint64 side)
+{
+    return side >= 0 && side <= MaxSidePx;
+}
+
 } // namespace
+
+bool fits(qint64 width, qint64 height)
+{
+    return sideFits(width) && sideFits(height) && (width == 0 || height <= MaxPixels / width);
+}
 
 void checkPixels(qint64 width, qint64 height)
 {
-    const auto sideFits = [](qint64 side) { return side >= 0 && side <= MaxSidePx; };
-    if (!sideFits(width) || !sideFits(height) || (width > 0 && height > MaxPixels / width))
+    if (!fits(width, height))
+        throw EOutOfResources(PlatformText::OutOfResources);
+}
+
+void checkSides(qint64 width, qint64 height)
+{
+    if (!sideFits(width) || !sideFits(height))
         throw EOutOfResources(PlatformText::OutOfResources);
 }
 

@@ -19,9 +19,17 @@ inline constexpr qint64 MaxPixels = qint64(1) << 27;
 inline constexpr qint64 MaxSidePx = (qint64(1) << 24) - 1;
 inline constexpr qint64 MaxFileBytes = qint64(1) << 29;
 
-// Raises EOutOfResources "Systemressourcen erschöpft." when either side is negative or beyond
-// MaxSidePx, or width x height pixels (in 64-bit arithmetic) exceed MaxPixels.
+// Whether an image of width x height pixels may be allocated: both sides from 0 to MaxSidePx
+// and width x height pixels (in 64-bit arithmetic) at most MaxPixels.
+bool fits(qint64 width, qint64 height);
+
+// Raises EOutOfResources "Systemressourcen erschöpft." unless fits(width, height).
 void checkPixels(qint64 width, qint64 height);
+
+// Raises EOutOfResources "Systemressourcen erschöpft." when either side is negative or beyond
+// MaxSidePx, whatever the area: for sizes that allocate nothing themselves (a metafile's frame)
+// but that a view takes and that drawing computes with.
+void checkSides(qint64 width, qint64 height);
 
 // A new image of width x height pixels (both above 0) in format, contents undefined: checks
 // the size with checkPixels and raises EOutOfResources when the memory cannot be had. Every

@@ -20,6 +20,16 @@
 
 namespace {
 
+// A message box whose caption bar shows the close button only and whose size is fixed, as
+// window managers that honour the hints show it (openbox keeps its own minimise and maximise
+// buttons whatever they say).
+void prepareBox(QMessageBox& box)
+{
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                       | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    box.setWindowModality(Qt::ApplicationModal);
+}
+
 class MessageBoxSink final : public FailureSink {
 public:
     void showFailure(const QString& caption, const QString& text) override
@@ -28,7 +38,7 @@ public:
         // and the control that had the focus get them back.
         const FocusReturn focusReturn;
         QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, focusReturn.activeWindow());
-        box.setWindowModality(Qt::ApplicationModal);
+        prepareBox(box);
         box.exec();
     }
 
@@ -37,7 +47,7 @@ public:
         if (!QApplication::instance())
             return;
         QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
-        box.setWindowModality(Qt::ApplicationModal);
+        prepareBox(box);
         box.exec();
     }
 };

@@ -37,6 +37,11 @@ public:
     static constexpr int RepeatDelayMs = 300;
     static constexpr int RepeatIntervalMs = 100;
 
+    // The timer behind a held arrow's repeat: started with RepeatDelayMs at the press, each
+    // timeout then repeats the click and sets RepeatIntervalMs. Open so that tests can see it
+    // run and fire its timeouts themselves instead of waiting for them.
+    QTimer& repeatTimer() { return repeatTimer_; }
+
 signals:
     void changingEx(bool& AllowChange, qint16 NewValue, TUpDownDirection Direction);
 

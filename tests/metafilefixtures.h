@@ -9,6 +9,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <initializer_list>
 
 // Small, valid metafiles built byte by byte, for tests that change one thing at a time.
@@ -151,6 +153,25 @@ private:
     int count_ = 0;
 };
 
+// An enhanced metafile whose frame is HugeFrameWidthPx x HugeFrameHeightPx at 96 pixels per inch
+// (3.19 x 4.13 m, as large as drawings that real files carry, and more pixels than an image may
+// hold): blue all over, with a red square of 20 pixels at its centre, neither outlined.
+inline constexpr int HugeFrameWidthPx = 12047;
+inline constexpr int HugeFrameHeightPx = 15591;
+
+inline QByteArray hugeFrameEmf()
+{
+    const qint64 nullPen = 0x80000008;
+    const int cx = HugeFrameWidthPx / 2, cy = HugeFrameHeightPx / 2;
+    EmfBuilder b;
+    b.add(37, {nullPen});                                                      // SELECTOBJECT
+    b.add(39, {1, 0, 0x00FF0000, 0}).add(37, {1});                             // CREATEBRUSHINDIRECT
+    b.add(43, {0, 0, HugeFrameWidthPx, HugeFrameHeightPx});                    // RECTANGLE
+    b.add(39, {2, 0, 0x000000FF, 0}).add(37, {2});
+    b.add(43, {cx - 10, cy - 10, cx + 10, cy + 10});
+    return b.file(318744, 412512); // in 0.01 mm, rounding to the sides above
+}
+
 // A placeable Windows metafile built record by record: the placeable header with the box, the
 // METAHEADER with the size, object count and largest record to match, the records and the end
 // record.
@@ -227,6 +248,86 @@ inline QByteArray dib24(int width, int height, const QList<QRgb>& topDownPixels)
         out += row;
     }
     return out;
+}
+
+// A 32-bit bottom-up DIB (BI_RGB) of width x height pixels, rows given top-down as ARGB values:
+// the alpha goes into each pixel's fourth byte.
+inline QByteArray dib32(int width, int height, const QList<QRgb>& topDownPixels)
+{
+    QByteArray out;
+    append32(out, 40);
+    append32(out, quint32(width));
+    append32(out, quint32(height));
+    append16(out, 1);
+    append16(out, 32);
+    for (int i = 0; i < 6; ++i)
+        append32(out, 0);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = topDownPixels[y * width + x];
+            out.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append(char(qAlpha(c)));
+        }
+    }
+    return out;
+}
+
+// A 16-bit bottom-up DIB (BITMAPINFOHEADER, BI_RGB: 5-5-5) of width x height pixels, rows given
+// top-down as pixel words.
+inline QByteArray dib16(int width, int height, const QList<quint16>& topDownWords)
+{
+    QByteArray out;
+    append32(out, 40);
+    append32(out, quint32(width));
+    append32(out, quint32(height));
+    append16(out, 1);
+    append16(out, 16);
+    for (int i = 0; i < 6; ++i)
+        append32(out, 0);
+    for (int y = height - 1; y >= 0; --y) {
+        QByteArray row;
+        for (int x = 0; x < width; ++x)
+            append16(row, topDownWords[y * width + x]);
+        while (row.size() % 4)
+            row.append('\0');
+        out += row;
+    }
+    return out;
+}
+
+// The RegionData of an EMF region record: the 32-byte header (its size, RDH_RECTANGLES, the
+// number of rectangles, their bytes, the bounds) and the rectangles as left, top, right, bottom.
+inline QByteArray emfRegionData(const QList<std::array<int, 4>>& rects)
+{
+    QByteArray out;
+    for (qint64 v : {qint64(32), qint64(1), qint64(rects.size()), qint64(16 * rects.size()), qint64(0), qint64(0),
+                     qint64(0), qint64(0)})
+        append32(out, quint32(v));
+    for (const auto& r : rects) {
+        for (int v : r)
+            append32(out, quint32(v));
+    }
+    return out;
+}
+
+// A WMF region object of one scan from top to bottom holding the runs [left, right) given as
+// pairs: the chain word, type 6, the object count (two words), the size, one scan, the largest
+// scan, the bounds, then the scan (its coordinate count, top, bottom, the runs, the count again).
+inline QByteArray wmfRegion(int top, int bottom, const QList<std::pair<int, int>>& runs)
+{
+    QByteArray scan;
+    append16(scan, quint16(2 * runs.size()));
+    append16(scan, quint16(top));
+    append16(scan, quint16(bottom));
+    for (const auto& [left, right] : runs) {
+        append16(scan, quint16(left));
+        append16(scan, quint16(right));
+    }
+    append16(scan, quint16(2 * runs.size()));
+    QByteArray out;
+    for (int v : {0, 6, 0, 0, int(22 + scan.size()), 1, int(2 * runs.size()), runs.first().first, top,
+                  runs.last().second, bottom})
+        append16(out, quint16(v));
+    return out + scan;
 }
 
 // A LOGFONTW of 92 bytes: height, weight and face.

@@ -14,6 +14,13 @@
 
 #include <memory>
 
+// The texts the edits hold for a screen position: plain decimal, "-" the only sign, no leading
+// zeros.
+inline QStringList textsFor(QPoint position)
+{
+    return {QString::number(position.x()), QString::number(position.y())};
+}
+
 // The main window as the positioning tests meet it: shown, a picture of a chosen size loaded
 // through its button, failures recorded instead of shown, beeps counted, and the drag state as
 // at the start of the program.
@@ -61,7 +68,9 @@ public:
     void release(Qt::MouseButton button = Qt::LeftButton) { window->PictureMouseUp(button, Qt::NoModifier, 0, 0); }
 
     QPoint corner() const { return {window->Picture->left(), window->Picture->top()}; }
-    QPoint texts() const { return {window->XEdit->text().toInt(), window->YEdit->text().toInt()}; }
+    // The two edits' texts as they stand: compared as text, so that "+52", " 52" or "052" are
+    // not taken for 52.
+    QStringList texts() const { return {window->XEdit->text(), window->YEdit->text()}; }
 
     StandardFormats formats;
     RecordingSink sink;

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <bit>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -136,13 +138,20 @@ QList<QRgb> makePalette(int count)
 
 QRgb rgbOfPixel(int x, int y) { return qRgb(40 * x + 10, 60 * y + 20, 30 * x * y + 5); }
 
-// Expands n-bit channel values the way a display shows them: shifted to the top of the byte.
-QRgb fromFields(quint32 v, int redBits, int greenBits, int blueBits)
+// One channel of a masked pixel word as a byte: its value in [0, largest] scaled onto [0, 255]
+// and rounded, so that the largest value is white and 0 black.
+int scaledChannel(quint32 word, quint32 mask)
 {
-    const quint32 b = v & ((1u << blueBits) - 1);
-    const quint32 g = (v >> blueBits) & ((1u << greenBits) - 1);
-    const quint32 r = (v >> (blueBits + greenBits)) & ((1u << redBits) - 1);
-    return qRgb(int(r << (8 - redBits)), int(g << (8 - greenBits)), int(b << (8 - blueBits)));
+    if (mask == 0)
+        return 0;
+    const int shift = std::countr_zero(mask);
+    const double largest = double(mask >> shift);
+    return int(std::lround(double((word & mask) >> shift) * 255.0 / largest));
+}
+
+QRgb fromMasks(quint32 word, quint32 red, quint32 green, quint32 blue)
+{
+    return qRgb(scaledChannel(word, red), scaledChannel(word, green), scaledChannel(word, blue));
 }
 
 BmpFields indexedFields(int bitCount, int paletteSize, const QList<QList<quint32>>& rows, int headerBytes = 40)
@@ -288,7 +297,7 @@ private slots:
             s.width = W;
             s.height = H;
             s.pixels = packRows(rows, 16);
-            const QImage expected = imageOf(rows, [](quint32 v) { return fromFields(v, 5, 5, 5); });
+            const QImage expected = imageOf(rows, [](quint32 v) { return fromMasks(v, 0x7C00, 0x03E0, 0x001F); });
             QTest::newRow("16 bit 5-5-5") << bmpFile(s) << expected << QList<QRgb>() << false;
         }
         {
@@ -303,10 +312,35 @@ private slots:
             s.width = W;
             s.height = H;
             s.pixels = packRows(rows, 16);
-            const QImage expected = imageOf(rows, [](quint32 v) { return fromFields(v, 5, 6, 5); });
+            const QImage expected = imageOf(rows, [](quint32 v) { return fromMasks(v, 0xF800, 0x07E0, 0x001F); });
             QTest::newRow("16 bit bitfields 5-6-5") << bmpFile(s) << expected << QList<QRgb>() << false;
             s.headerBytes = 52;
             QTest::newRow("16 bit 5-6-5, masks in a v2 header") << bmpFile(s) << expected << QList<QRgb>() << false;
+        }
+        {
+            // Channels narrower and wider than a byte; the top-right pixel has every bit set.
+            const struct {
+                const char* name;
+                int bitCount;
+                quint32 red, green, blue;
+            } layouts[] = {
+                {"16 bit bitfields 2-3-1", 16, 0x0030, 0x000E, 0x0001},
+                {"16 bit bitfields 3-10-3", 16, 0xE000, 0x1FF8, 0x0007},
+                {"16 bit bitfields 4-4-4, blue absent", 16, 0x0F00, 0x00F0, 0},
+                {"32 bit bitfields 10-10-10", 32, 0x3FF00000, 0x000FFC00, 0x000003FF},
+                {"32 bit bitfields 7-18-7", 32, 0xFE000000, 0x01FFFF80, 0x0000007F},
+            };
+            for (const auto& l : layouts) {
+                const quint32 pixelBits = l.bitCount == 32 ? 0xFFFFFFFFu : 0xFFFFu;
+                const auto rows = grid([pixelBits](int x, int y) {
+                    return x == W - 1 && y == 0 ? pixelBits : (quint32(x) * 2654435761u + quint32(y) * 40503u) & pixelBits;
+                });
+                BmpFields s = validBitfields(l.bitCount, l.red, l.green, l.blue);
+                s.pixels = packRows(rows, l.bitCount);
+                const QImage expected =
+                    imageOf(rows, [l](quint32 v) { return fromMasks(v, l.red, l.green, l.blue); });
+                QTest::newRow(l.name) << bmpFile(s) << expected << QList<QRgb>() << false;
+            }
         }
         {
             const auto rows = grid([](int x, int y) { return rgbOfPixel(x, y) & RGB_MASK; });
@@ -437,7 +471,8 @@ private slots:
         invalidRow("top-down RLE", bmpFile(rleFields(8, Rle8Codes, -3)));
         invalidRow("257 palette entries", changed(validIndexed8(), [](BmpFields& s) { s.colorsUsed = 257; }));
         invalidRow("split red mask", bmpFile(validBitfields(16, 0xF0F0, 0x0F00, 0x000F)));
-        invalidRow("10-bit channels", bmpFile(validBitfields(32, 0x3FF00000, 0x000FFC00, 0x000003FF)));
+        invalidRow("overlapping masks", bmpFile(validBitfields(16, 0x7C00, 0x07E0, 0x001F)));
+        invalidRow("mask beyond the 16 bits of a pixel", bmpFile(validBitfields(16, 0x7C00, 0x03E0, 0x1F0000)));
 
         const QString outOfResources = QString::fromUtf8("Systemressourcen erschöpft.");
         QTest::newRow("100000 x 100000") << changed(validRgb24(), [](BmpFields& s) {
@@ -463,6 +498,30 @@ private slots:
         expectFailure([&] { bitmap.loadFromStream(stream); }, failure, message);
         // Every bound is checked before the picture is allocated.
         QCOMPARE(ImageLimits::allocatedBytes(), allocatedBefore);
+    }
+
+    void fullChannelsReadWhite_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        const auto white = [](BmpFields s, quint32 word) {
+            s.pixels = packRows(grid([word](int, int) { return word; }), s.bitCount);
+            return bmpFile(s);
+        };
+        BmpFields rgb16;
+        rgb16.bitCount = 16;
+        rgb16.width = W;
+        rgb16.height = H;
+        QTest::newRow("16 bit 5-5-5") << white(rgb16, 0x7FFF);
+        QTest::newRow("16 bit bitfields 5-6-5") << white(validBitfields(16, 0xF800, 0x07E0, 0x001F), 0xFFFF);
+        QTest::newRow("16 bit bitfields 1-1-1") << white(validBitfields(16, 0x0004, 0x0002, 0x0001), 0x0007);
+    }
+
+    // Widened by shifting, a 5-bit 31 would read 248: white would show grey.
+    void fullChannelsReadWhite()
+    {
+        QFETCH(QByteArray, file);
+        const auto bitmap = loaded(file);
+        QCOMPARE(QString::number(bitmap->pixel(0, 0), 16), QString::number(qRgb(255, 255, 255), 16));
     }
 
     void transparentColorIsBottomLeftOrWhite()

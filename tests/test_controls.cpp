@@ -1,7 +1,10 @@
 #include "platform/edit.h"
 #include "platform/form.h"
+#include "platform/frameextents.h"
 #include "platform/opendialog.h"
 #include "platform/updown.h"
+#include "platform/windowplacement.h"
+#include "tests/repeatticks.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -206,6 +209,8 @@ private slots:
         QCOMPARE(spin.position(), 1);
     }
 
+    // The repeat starts after RepeatDelayMs and goes on every RepeatIntervalMs with the same
+    // step; the release stops it.
     void heldArrowRepeatsWithAConstantStep()
     {
         TJvUpDown spin;
@@ -219,12 +224,14 @@ private slots:
             allow = false;
         });
         QTest::mousePress(&spin, Qt::LeftButton, {}, QPoint(8, 20));
-        QTRY_VERIFY_WITH_TIMEOUT(values.size() >= 4, 5000);
+        QCOMPARE(values, QList<int>{-1});
+        QVERIFY(spin.repeatTimer().isActive());
+        QCOMPARE(spin.repeatTimer().interval(), TJvUpDown::RepeatDelayMs);
+        QCOMPARE(passRepeatTicks(spin, 3), 3);
+        QCOMPARE(spin.repeatTimer().interval(), TJvUpDown::RepeatIntervalMs);
+        QCOMPARE(values, (QList<int>{-1, -1, -1, -1}));
         QTest::mouseRelease(&spin, Qt::LeftButton, {}, QPoint(8, 20));
-        const qsizetype afterRelease = values.size();
-        QTest::qWait(3 * TJvUpDown::RepeatIntervalMs);
-        QCOMPARE(values.size(), afterRelease);
-        QVERIFY(std::all_of(values.begin(), values.end(), [](int v) { return v == -1; }));
+        QVERIFY(!spin.repeatTimer().isActive());
     }
 
     void formCentring_data()
@@ -243,6 +250,43 @@ private slots:
         QFETCH(QSize, window);
         QFETCH(QPoint, origin);
         QCOMPARE(TForm::centredOrigin(screen, window), origin);
+    }
+
+    // _NET_FRAME_EXTENTS lists left, right, top, bottom; the frames are those openbox, xfwm4 and
+    // metacity report for the main window.
+    void frameExtents_data()
+    {
+        QTest::addColumn<QList<quint32>>("property");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QPoint>("origin");
+        QTest::newRow("openbox") << QList<quint32>{1, 1, 20, 1} << true << QMargins(1, 20, 1, 1) << QPoint(343, 213);
+        QTest::newRow("xfwm4") << QList<quint32>{5, 5, 29, 5} << true << QMargins(5, 29, 5, 5) << QPoint(339, 206);
+        QTest::newRow("caption only") << QList<quint32>{0, 0, 37, 0} << true << QMargins(0, 37, 0, 0) << QPoint(344, 205);
+        QTest::newRow("right and bottom apart") << QList<quint32>{2, 8, 0, 30} << true << QMargins(2, 0, 8, 30) << QPoint(339, 208);
+        QTest::newRow("no frame") << QList<quint32>{0, 0, 0, 0} << true << QMargins() << QPoint(344, 223);
+        QTest::newRow("three values") << QList<quint32>{1, 1, 20} << false << QMargins() << QPoint();
+        QTest::newRow("five values") << QList<quint32>{1, 1, 20, 1, 0} << false << QMargins() << QPoint();
+        QTest::newRow("empty") << QList<quint32>{} << false << QMargins() << QPoint();
+        QTest::newRow("negative part") << QList<quint32>{1, 1, 0xffffffecu, 1} << false << QMargins() << QPoint();
+        QTest::newRow("absurd part") << QList<quint32>{1, 1, 4097, 1} << false << QMargins() << QPoint();
+        QTest::newRow("widest part") << QList<quint32>{4096, 0, 0, 0} << true << QMargins(4096, 0, 0, 0) << QPoint(0, 223);
+    }
+
+    // The main window, 336 x 321 inside the frame, centred on a 1024 x 768 screen.
+    void frameExtents()
+    {
+        QFETCH(QList<quint32>, property);
+        QFETCH(bool, valid);
+        QFETCH(QMargins, frame);
+        QFETCH(QPoint, origin);
+        const std::vector<std::uint32_t> values(property.begin(), property.end());
+        const std::optional<QMargins> read = frameExtentsFromProperty(values.data(), values.size());
+        QCOMPARE(read.has_value(), valid);
+        if (!valid)
+            return;
+        QCOMPARE(*read, frame);
+        QCOMPARE(TForm::centredOrigin(QSize(1024, 768), outerSize(QSize(336, 321), *read)), origin);
     }
 
     void openDialogPlacement()

@@ -3,6 +3,7 @@
 
 #include "formats/xyz/xyzimage.h"
 #include "platform/memorystream.h"
+#include "tests/metafilefixtures.h"
 #include "tests/xyzfixtures.h"
 
 #include <QDir>
@@ -130,6 +131,29 @@ private slots:
         QCOMPARE(indexed.convertToFormat(QImage::Format_RGB32), fewColors());
     }
 
+    // --level reaches zlib: 0 stores the data (more bytes than the pixels), 1 and 9 shrink it,
+    // each in its own way, and the zlib header records level 9.
+    void levelReachesZlib()
+    {
+        QTemporaryDir dir;
+        const QString png = dir.filePath("picture.png");
+        QVERIFY(compressiblePicture().save(png));
+        const qsizetype pixels = qsizetype(compressiblePicture().width()) * compressiblePicture().height();
+        QByteArray written[3];
+        const int levels[3] = {0, 1, 9};
+        for (int i = 0; i < 3; ++i) {
+            const QString xyz = dir.filePath(QString("level-%1.xyz").arg(levels[i]));
+            QCOMPARE(runTool({png, xyz, "--level", QString::number(levels[i])}).exitCode, 0);
+            written[i] = readFile(xyz);
+            QCOMPARE(readXYZ(xyz)->image(), compressiblePicture());
+        }
+        QVERIFY2(written[0].size() > pixels, qPrintable(QString::number(written[0].size())));
+        QVERIFY2(written[1].size() < pixels, qPrintable(QString::number(written[1].size())));
+        QVERIFY2(written[2].size() < pixels, qPrintable(QString::number(written[2].size())));
+        QVERIFY(written[1] != written[2]);
+        QCOMPARE(recordedLevelBits(written[2]), 3);
+    }
+
     void damagedXYZFailsWithItsMessageAndLeavesTheOutput()
     {
         QTemporaryDir dir;
@@ -175,6 +199,52 @@ private slots:
         // As XYZ the empty picture is written like any other.
         QCOMPARE(runTool({in + "empty.bmp", out + "empty.xyz"}).exitCode, 0);
         QCOMPARE(readXYZ(out + "empty.xyz")->width(), 0);
+    }
+
+    void metafileIsRenderedAtItsFrameWithinTheImageBound_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("failure"); // after the input's name; empty when converted
+        QTest::newRow("frame of 96 x 48 pixels") << MetafileFixtures::emfFile() << QString();
+        QTest::newRow("frame of 12047 x 15591 pixels")
+            << MetafileFixtures::hugeFrameEmf()
+            << "The image is 12047 x 15591 pixels, larger than the converter renders (at most 134217728 pixels, "
+               "16777215 on a side)";
+    }
+
+    void metafileIsRenderedAtItsFrameWithinTheImageBound()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, failure);
+        QTemporaryDir dir;
+        const QString emf = dir.filePath("drawing.emf"), png = dir.filePath("drawing.png");
+        writeFile(emf, file);
+        const Run run = runTool({emf, png});
+        if (failure.isEmpty()) {
+            QCOMPARE(run.exitCode, 0);
+            QCOMPARE(QImage(png).size(), QSize(96, 48));
+        } else {
+            QCOMPARE(run.exitCode, 1);
+            QCOMPARE(run.err, emf + ": " + failure + "\n");
+            QVERIFY(!QFile::exists(png));
+        }
+    }
+
+    void sideOf0KeepsItsSize()
+    {
+        QTemporaryDir dir;
+        const QString input = dir.filePath("column.xyz"), xyz = dir.filePath("out.xyz"), png = dir.filePath("out.png");
+        const Body body = patternBody(0, 5);
+        writeFile(input, file(body, storedStream(body.bytes())));
+
+        QCOMPARE(runTool({input, xyz}).exitCode, 0);
+        const auto image = readXYZ(xyz);
+        QCOMPARE(QSize(image->width(), image->height()), QSize(0, 5));
+
+        const Run refused = runTool({input, png});
+        QCOMPARE(refused.exitCode, 1);
+        QCOMPARE(refused.err, input + ": The image is empty (0 x 5 pixels), and a PNG file cannot hold an empty image\n");
+        QVERIFY(!QFile::exists(png));
     }
 
     void moreThan256ColoursNeedQuantize()

@@ -1,4 +1,5 @@
 #include "tests/positioningwindow.h"
+#include "tests/repeatticks.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -91,15 +92,26 @@ private slots:
     }
 
     // The empty text becomes "0" at once, in a nested run; both runs place the picture alike.
+    void deletingTheLastDigitGivesZero_data()
+    {
+        QTest::addColumn<bool>("onY");
+        QTest::addColumn<QPoint>("corner");
+        QTest::newRow("XEdit") << false << QPoint(-52, 68);
+        QTest::newRow("YEdit") << true << QPoint(108, -52);
+    }
+
     void deletingTheLastDigitGivesZero()
     {
+        QFETCH(bool, onY);
+        QFETCH(QPoint, corner);
+        TEdit* edit = onY ? window().YEdit : window().XEdit;
         QList<QPoint> afterRuns;
-        connect(window().XEdit, &TEdit::changed, this, [&] { afterRuns << w->corner(); });
-        window().XEdit->setFocus();
-        window().XEdit->selectAll();
-        QTest::keyClick(window().XEdit, Qt::Key_Backspace);
-        QCOMPARE(window().XEdit->text(), QString("0"));
-        QCOMPARE(afterRuns, (QList<QPoint>{{-52, 68}, {-52, 68}}));
+        connect(edit, &TEdit::changed, this, [&] { afterRuns << w->corner(); });
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QString("0"));
+        QCOMPARE(afterRuns, (QList<QPoint>{corner, corner}));
         QCOMPARE(w->sink.texts(), QStringList());
     }
 
@@ -109,7 +121,8 @@ private slots:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("beeps");
-        QTest::newRow("digit") << int(Qt::Key_7) << 0 << "1607" << 0;
+        for (int digit = 0; digit <= 9; ++digit)
+            QTest::addRow("digit %d", digit) << int(Qt::Key_0) + digit << 0 << QString("160%1").arg(digit) << 0;
         QTest::newRow("backspace") << int(Qt::Key_Backspace) << 0 << "16" << 0;
         QTest::newRow("letter") << int(Qt::Key_A) << 0 << "160" << 1;
         QTest::newRow("minus") << int(Qt::Key_Minus) << 0 << "160" << 1;
@@ -217,26 +230,29 @@ private slots:
         QCOMPARE(w->sink.texts(), QStringList{convertError("-")});
     }
 
-    // The failure box is modal and runs its own event loop while the user reads it; the spin
-    // button gives up the arrow held down when the box cancels the capture, so it does not go
-    // on repeating behind the box.
+    // The failure box is modal and runs its own event loop while the user reads it, in which the
+    // repeat timer of a held arrow would fire; the spin button gives up the arrow when the box
+    // cancels the capture, so it does not go on repeating behind the box.
     void heldArrowStopsAtTheFirstFailure()
     {
+        TJvUpDown* spin = window().YUpDown;
         struct ModalSink final : FailureSink {
+            TJvUpDown* spin = nullptr;
             int shown = 0;
             void showFailure(const QString&, const QString&) override
             {
                 if (++shown == 1)
-                    QTest::qWait(TJvUpDown::RepeatDelayMs + 4 * TJvUpDown::RepeatIntervalMs);
+                    passRepeatTicks(*spin, 4);
             }
             void showLastResort(const QString&, const QString&) override { ++shown; }
         } modal;
+        modal.spin = spin;
         FailureDisplay::instance().setSink(&modal);
         paste(window().YEdit, "x");
         modal.shown = 0;
-        TJvUpDown* spin = window().YUpDown;
         QTest::mousePress(spin, Qt::LeftButton, {}, QPoint(8, 4));
-        QTest::qWait(TJvUpDown::RepeatDelayMs + 4 * TJvUpDown::RepeatIntervalMs);
+        QVERIFY(!spin->repeatTimer().isActive());
+        passRepeatTicks(*spin, 4);
         QTest::mouseRelease(spin, Qt::LeftButton, {}, QPoint(8, 4));
         FailureDisplay::instance().setSink(&w->sink);
         QCOMPARE(modal.shown, 1);

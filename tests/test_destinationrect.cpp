@@ -92,6 +92,8 @@ private slots:
         QTest::newRow("1000 x 100 wide strip") << 1000 << 100 << false << QList<int>{0, 104, 320, 136};
         QTest::newRow("640 x 240 stretched, wider than 4:3") << 640 << 240 << true << QList<int>{0, 60, 320, 180};
         QTest::newRow("640 x 480 halved") << 640 << 480 << true << QList<int>{0, 0, 320, 240};
+        // Wider than high, yet too high once fitted to the width: clamped to the height after all.
+        QTest::newRow("400 x 350 fitted to the width, then to the height") << 400 << 350 << true << QList<int>{23, 0, 297, 240};
         // 240 x (12 / 320 as a double) lies just below 9 in extended precision; plain double
         // rounds it up to 9 and gives 155,0,164,240.
         QTest::newRow("12 x 320 is 8 wide, not 9") << 12 << 320 << false << QList<int>{156, 0, 164, 240};

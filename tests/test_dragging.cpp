@@ -1,3 +1,4 @@
+#include "platform/mousecapture.h"
 #include "tests/positioningwindow.h"
 
 #include <QCheckBox>
@@ -84,7 +85,7 @@ private slots:
         w->moveTo(pointerFor(offset));
 
         QCOMPARE(w->corner(), corner);
-        QCOMPARE(w->texts(), texts);
+        QCOMPARE(w->texts(), textsFor(texts));
         QCOMPARE(window().Picture->size(), size);
         QCOMPARE(xRuns.count(), window().XEdit->text() == oldX ? 0 : 1);
         QCOMPARE(yRuns.count(), window().YEdit->text() == oldY ? 0 : 1);
@@ -97,13 +98,16 @@ private slots:
     {
         w->loadPicture({105, 105});
         w->press(w->corner() + Anchor);
-        QList<int> xs;
+        QList<int> lefts;
+        QStringList xTexts;
         for (int pointerX : {37, 40, 39, 37, 45})
         {
             w->moveTo({pointerX, 108});
-            xs << w->corner().x() << w->texts().x();
+            lefts << w->corner().x();
+            xTexts << window().XEdit->text();
         }
-        QCOMPARE(xs, (QList<int>{0, 52, 10, 62, 0, 52, 0, 52, 15, 67}));
+        QCOMPARE(lefts, (QList<int>{0, 10, 0, 0, 15}));
+        QCOMPARE(xTexts, (QStringList{"52", "62", "52", "52", "67"}));
     }
 
     // Steps 4 and 5 set the left and the top; the write of XEdit runs the rule, which takes the
@@ -134,23 +138,40 @@ private slots:
 
         QCOMPARE(corners, (QList<QPoint>{{50, 68}, {50, 20}, {50, 68}, {50, 20}}));
         QCOMPARE(runs, (QStringList{"XEdit", "YEdit"}));
-        QCOMPARE(w->texts(), QPoint(102, 72));
+        QCOMPARE(w->texts(), (QStringList{"102", "72"}));
     }
 
     // A text in YEdit that is not an integer fails the run that the write of XEdit starts; the
-    // failure is shown once and the step goes on, so both texts end right.
-    void failureInsideANestedRunDoesNotStopTheStep()
+    // failure is shown once and the step goes on, so both texts end right. Showing it cancels
+    // the left button's capture, which the view reports as a release: the drag is over, and a
+    // later pass over the picture without a button leaves it where it is.
+    void failureInsideANestedRunEndsTheDragButNotTheStep()
     {
         w->loadPicture({105, 105});
+        QVERIFY(QTest::qWaitForWindowExposed(w->window.get()));
         window().YEdit->setText("12a");
         w->sink.shown.clear();
+        TImage* picture = window().Picture;
+        QSignalSpy releases(picture, &TImage::mouseUp);
 
-        w->press(w->corner() + Anchor);
-        w->moveTo(pointerFor({50, 20}));
+        QTest::mousePress(picture, Qt::LeftButton, {}, Anchor);
+        QVERIFY(MouseCapture::isHeldBy(picture));
+        QTest::mouseMove(picture, pointerFor({50, 20}) - w->corner());
 
         QCOMPARE(w->sink.texts(), QStringList{QString::fromUtf8("'12a' ist kein gültiger Integerwert.")});
         QCOMPARE(w->corner(), QPoint(50, 20));
-        QCOMPARE(w->texts(), QPoint(102, 72));
+        QCOMPARE(w->texts(), (QStringList{"102", "72"}));
+        QVERIFY(!MouseCapture::isHeldBy(picture));
+        QCOMPARE(releases.count(), 1);
+        QCOMPARE(releases.first().first().value<Qt::MouseButton>(), Qt::LeftButton);
+        QVERIFY(!DragActive);
+
+        // The button goes up over the message box, away from the picture: nothing reports it.
+        QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(200, -40));
+        QCOMPARE(releases.count(), 1);
+        QTest::mouseMove(picture, QPoint(60, 70));
+        QCOMPARE(w->corner(), QPoint(50, 20));
+        QCOMPARE(w->texts(), (QStringList{"102", "72"}));
     }
 
     // Without an image the view keeps the layout's 105 x 105 until its first move, which makes
@@ -171,7 +192,7 @@ private slots:
         w->press(QPoint(108, 68) + Anchor);
         w->moveTo(pointerFor(offset));
         QCOMPARE(window().Picture->geometry(), QRect(corner, QSize(0, 0)));
-        QCOMPARE(w->texts(), corner);
+        QCOMPARE(w->texts(), textsFor(corner));
     }
 
     void snapCheckBoxIsReadAtEveryStep()
@@ -224,7 +245,7 @@ private slots:
         QVERIFY(DragActive);
         QTest::mouseMove(picture, QPoint(-400, 10));
         QCOMPARE(w->corner(), QPoint(108 - 400 - Anchor.x(), 68 + 10 - Anchor.y()));
-        QCOMPARE(w->texts(), w->corner() + QPoint(52, 52));
+        QCOMPARE(w->texts(), textsFor(w->corner() + QPoint(52, 52)));
         QTest::mouseRelease(picture, Qt::LeftButton, {}, QPoint(0, 0));
         QVERIFY(!DragActive);
     }

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -252,8 +253,10 @@ private slots:
         fields.bitCount = 16;
         fields.bitfields = {0xF800, 0x07E0, 0x001F};
         fields.value = [](int x, int y) { return quint32((x * 6) << 11 | (y * 20 + 3) << 5 | (x + y * 7)); };
+        // Each channel scaled so that its largest value gives 255.
         fields.colorOfWord = [](quint32 v) {
-            return qRgb(int((v >> 11) << 3), int(((v >> 5) & 0x3F) << 2), int((v & 0x1F) << 3));
+            return qRgb(int(std::lround((v >> 11) * 255.0 / 31)), int(std::lround(((v >> 5) & 0x3F) * 255.0 / 63)),
+                        int(std::lround((v & 0x1F) * 255.0 / 31)));
         };
         QTest::newRow("16 bit bitfields 5-6-5, AND mask applied") << icoFile({entryOf(fields)})
                                                                   << expectedImage(fields, false);

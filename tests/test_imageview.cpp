@@ -167,8 +167,11 @@ private slots:
             << "" << QRect(108, 68, 105, 105) << QRect(20, 30, 0, 0);
         QTest::newRow("empty image keeps the old size, then 0 x 0")
             << "0x0" << QRect(108, 68, 105, 105) << QRect(20, 30, 0, 0);
-        QTest::newRow("one side 0 keeps the old size, then its own")
-            << "10x0" << QRect(108, 68, 105, 105) << QRect(20, 30, 10, 0);
+        // A side of 0 makes the image empty, whatever its other side.
+        QTest::newRow("10 x 0 keeps the old size, then 0 x 0")
+            << "10x0" << QRect(108, 68, 105, 105) << QRect(20, 30, 0, 0);
+        QTest::newRow("0 x 5 keeps the old size, then 0 x 0")
+            << "0x5" << QRect(108, 68, 105, 105) << QRect(20, 30, 0, 0);
     }
 
     void autoSize()
@@ -372,6 +375,71 @@ private slots:
         QCOMPARE(shown.pixelColor(at), colour);
         QCOMPARE(shown.pixelColor(at + QPoint(39, 29)), colour);
         QCOMPARE(shown.pixelColor(at - QPoint(1, 1)), QColor(Qt::black));
+    }
+
+    void cacheCoversAViewLargerThanItsReachAroundThePanelOnly_data()
+    {
+        QTest::addColumn<QRect>("bounds"); // of the view in the 320 x 240 panel
+        QTest::addColumn<QRect>("cached"); // in the view's coordinates
+
+        QTest::newRow("ordinary view half outside: whole") << QRect(-50, 10, 100, 50) << QRect(0, 0, 100, 50);
+        QTest::newRow("nine panels' area: whole") << QRect(-320, -240, 960, 720) << QRect(0, 0, 960, 720);
+        QTest::newRow("one column more: the panel grown by itself")
+            << QRect(-320, -240, 961, 720) << QRect(0, 0, 960, 720);
+        QTest::newRow("metafile frame centred")
+            << QRect(160 - 6023, 120 - 7795, 12047, 15591) << QRect(5543, 7435, 960, 720);
+        QTest::newRow("metafile frame at the panel's corner")
+            << QRect(0, 0, 12047, 15591) << QRect(0, 0, 640, 480);
+        QTest::newRow("metafile frame's corner in the panel")
+            << QRect(250, 200, 12047, 15591) << QRect(0, 0, 390, 280);
+    }
+
+    void cacheCoversAViewLargerThanItsReachAroundThePanelOnly()
+    {
+        QFETCH(QRect, bounds);
+        QFETCH(QRect, cached);
+        view->setBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+        CountingGraphic* graphic = showCounting(bounds.size());
+        QVERIFY(showPanel());
+        QTRY_COMPARE(draws, 1);
+        QCOMPARE(view->cachedRect(), cached);
+        // Drawn into the cache as into the view, moved by the cache's corner.
+        QCOMPARE(graphic->lastRect, QRect(-cached.topLeft(), bounds.size()));
+
+        const QImage shown = grabbed();
+        const QRect visible = bounds.intersected(panel->rect());
+        QCOMPARE(shown.pixelColor(visible.topLeft()), QColor(Qt::red));
+        QCOMPARE(shown.pixelColor(visible.bottomRight()), QColor(Qt::red));
+        if (visible != panel->rect()) {
+            const QPoint beside = visible.left() > 0 ? visible.topLeft() - QPoint(1, 0) : visible.topRight() + QPoint(1, 0);
+            QCOMPARE(shown.pixelColor(beside), QColor(Qt::black));
+        }
+    }
+
+    void largeViewRendersAgainWhereItMovesBeyondItsCache()
+    {
+        const QRect centred(160 - 6023, 120 - 7795, 12047, 15591);
+        view->setBounds(centred.x(), centred.y(), centred.width(), centred.height());
+        showCounting(centred.size());
+        QVERIFY(showPanel());
+        QTRY_COMPARE(draws, 1);
+        const QRect first = view->cachedRect();
+
+        // Within one panel of the last rendering the cache serves.
+        view->setLeft(centred.x() - 300);
+        panel->repaint();
+        QCOMPARE(draws, 1);
+        QCOMPARE(view->cachedRect(), first);
+
+        view->setLeft(centred.x() - 2000);
+        view->setTop(centred.y() + 1000);
+        panel->repaint();
+        QCOMPARE(draws, 2);
+        const QRect visible(6023 - 160 + 2000, 7795 - 120 - 1000, 320, 240);
+        QVERIFY(view->cachedRect().contains(visible));
+        QVERIFY(view->cachedRect().width() <= 3 * 320 && view->cachedRect().height() <= 3 * 240);
+        QCOMPARE(grabbed().pixelColor(0, 0), QColor(Qt::red));
+        QCOMPARE(grabbed().pixelColor(319, 239), QColor(Qt::red));
     }
 
     void failureWhileDrawingIsShownOnce()

@@ -19,7 +19,7 @@ private slots:
         QTest::newRow("plus sign") << "+5" << true << 5;
         QTest::newRow("minus sign") << "-1" << true << -1;
         QTest::newRow("minus zero") << "-0" << true << 0;
-        QTest::newRow("leading zeros stay decimal") << "0012" << true << 12;
+        QTest::newRow("any number of leading zeros, decimal") << "00000000012" << true << 12;
         QTest::newRow("dollar hex") << "$10" << true << 16;
         QTest::newRow("x hex") << "x10" << true << 16;
         QTest::newRow("X hex") << "X10" << true << 16;

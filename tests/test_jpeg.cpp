@@ -13,6 +13,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 #include <memory>
 
 #include <jerror.h>
@@ -22,6 +24,12 @@ namespace {
 
 constexpr int W = 40;
 constexpr int H = 24;
+
+// The largest channel difference from sourceImage() of its JPEG pictures (6 measured): of a
+// whole file, and of a progressive file's picture from its first scans, every block near its
+// mean colour (34 measured). Grey filled in for missing blocks differs by 88 in the top rows.
+constexpr int Lossy = 8;
+constexpr int Coarse = 40;
 
 // Smooth colours, so that the lossy round trip stays close.
 QImage sourceImage()
@@ -60,16 +68,51 @@ qsizetype segment(const QByteArray& jpeg, uchar marker)
     return -1;
 }
 
-// The offset halfway through the entropy-coded data of the first scan, which ends at the first
-// 0xFF byte that is not followed by a stuffed 0.
-qsizetype middleOfFirstScan(const QByteArray& jpeg)
+// The offsets of the file's markers after SOI, in order: its segments, its scans (each followed
+// by entropy-coded data that ends at the first 0xFF byte followed by neither a stuffed 0 nor a
+// restart marker) and EOI, as far as the file goes.
+QList<qsizetype> markers(const QByteArray& jpeg)
 {
-    const qsizetype sos = segment(jpeg, 0xDA);
-    const qsizetype start = sos + 2 + qFromBigEndian<quint16>(jpeg.constData() + sos + 2);
-    qsizetype end = start;
-    while (end + 1 < jpeg.size() && !(uchar(jpeg[end]) == 0xFF && jpeg[end + 1] != '\0'))
-        ++end;
-    return (start + end) / 2;
+    QList<qsizetype> found;
+    qsizetype pos = 2;
+    while (pos + 2 <= jpeg.size() && uchar(jpeg[pos]) == 0xFF) {
+        found.append(pos);
+        const uchar marker = uchar(jpeg[pos + 1]);
+        if (marker == 0xD9 || pos + 4 > jpeg.size())
+            break;
+        pos += 2 + qFromBigEndian<quint16>(jpeg.constData() + pos + 2);
+        if (marker != 0xDA)
+            continue;
+        while (pos + 1 < jpeg.size() &&
+               !(uchar(jpeg[pos]) == 0xFF && jpeg[pos + 1] != '\0' && (uchar(jpeg[pos + 1]) & 0xF8) != 0xD0))
+            ++pos;
+    }
+    return found;
+}
+
+// The entropy-coded data of the given scan (counted from 0): its first offset and the offset of
+// the marker that ends it.
+std::pair<qsizetype, qsizetype> scanData(const QByteArray& jpeg, int scan)
+{
+    const QList<qsizetype> all = markers(jpeg);
+    for (qsizetype i = 0; i + 1 < all.size(); ++i) {
+        if (uchar(jpeg[all[i] + 1]) == 0xDA && scan-- == 0)
+            return {all[i] + 2 + qFromBigEndian<quint16>(jpeg.constData() + all[i] + 2), all[i + 1]};
+    }
+    qFatal("the fixture has no such scan");
+}
+
+int scanCount(const QByteArray& jpeg)
+{
+    const QList<qsizetype> all = markers(jpeg);
+    return int(std::count_if(all.begin(), all.end(), [&](qsizetype at) { return uchar(jpeg[at + 1]) == 0xDA; }));
+}
+
+// The offset the given share (in percent) into the entropy-coded data of the given scan.
+qsizetype intoScan(const QByteArray& jpeg, int scan, int percent)
+{
+    const auto [start, end] = scanData(jpeg, scan);
+    return start + (end - start) * percent / 100;
 }
 
 QByteArray patched(QByteArray jpeg, uchar marker, int offset, QByteArray bytes)
@@ -136,11 +179,10 @@ QByteArray manyScans(int width, int height, int scans)
     return file + "\xFF\xD9";
 }
 
-using Cmyk = std::array<uchar, 4>;
-
-// A JPEG of 8 x 8 blocks of flat CMYK colours, stored as Adobe stores them (255 = no ink), in
-// the JPEG colour space stored (JCS_CMYK or JCS_YCCK), quality 100, no subsampling.
-QByteArray cmykJpeg(const QList<Cmyk>& blocks, J_COLOR_SPACE stored)
+// Compresses height rows of width samples of the given components in the colour space given,
+// with libjpeg's defaults as configure changes them.
+QByteArray libjpegFile(const QByteArray& samples, int width, int height, int components, J_COLOR_SPACE space,
+                       const std::function<void(jpeg_compress_struct&)>& configure)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
@@ -149,30 +191,69 @@ QByteArray cmykJpeg(const QList<Cmyk>& blocks, J_COLOR_SPACE stored)
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
     jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = JDIMENSION(8 * blocks.size());
-    cinfo.image_height = 8;
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_colorspace(&cinfo, stored);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    for (int i = 0; i < cinfo.num_components; ++i) {
-        cinfo.comp_info[i].h_samp_factor = 1;
-        cinfo.comp_info[i].v_samp_factor = 1;
-    }
+    configure(cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    QByteArray row(4 * 8 * blocks.size(), '\0');
-    for (qsizetype i = 0; i < row.size(); ++i)
-        row[i] = char(blocks[i / 32][i % 4]);
+    QByteArray rows = samples;
+    const qsizetype rowBytes = qsizetype(width) * components;
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW rowPointer = reinterpret_cast<JSAMPROW>(row.data());
-        jpeg_write_scanlines(&cinfo, &rowPointer, 1);
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(rows.data()) + cinfo.next_scanline * rowBytes;
+        jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     QByteArray result(reinterpret_cast<const char*>(out), qsizetype(outSize));
     std::free(out);
     return result;
+}
+
+// The RGB samples of an image, for libjpegFile.
+QByteArray rgbSamples(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    QByteArray samples;
+    for (int y = 0; y < rgb.height(); ++y)
+        samples.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), qsizetype(rgb.width()) * 3);
+    return samples;
+}
+
+// A sequential JPEG of the image that codes each of its three components in a scan of its own.
+QByteArray scanPerComponent(const QImage& image)
+{
+    static const jpeg_scan_info scans[3] = {{1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+    return libjpegFile(rgbSamples(image), image.width(), image.height(), 3, JCS_RGB, [](jpeg_compress_struct& cinfo) {
+        cinfo.scan_info = scans;
+        cinfo.num_scans = 3;
+    });
+}
+
+QByteArray arithmeticJpeg(const QImage& image)
+{
+    return libjpegFile(rgbSamples(image), image.width(), image.height(), 3, JCS_RGB,
+                       [](jpeg_compress_struct& cinfo) { cinfo.arith_code = TRUE; });
+}
+
+using Cmyk = std::array<uchar, 4>;
+
+// A JPEG of 8 x 8 blocks of flat CMYK colours, stored as Adobe stores them (255 = no ink), in
+// the JPEG colour space stored (JCS_CMYK or JCS_YCCK), quality 100, no subsampling.
+QByteArray cmykJpeg(const QList<Cmyk>& blocks, J_COLOR_SPACE stored)
+{
+    QByteArray row(4 * 8 * blocks.size(), '\0');
+    for (qsizetype i = 0; i < row.size(); ++i)
+        row[i] = char(blocks[i / 32][i % 4]);
+    return libjpegFile(row.repeated(8), int(8 * blocks.size()), 8, 4, JCS_CMYK, [&](jpeg_compress_struct& cinfo) {
+        jpeg_set_colorspace(&cinfo, stored);
+        jpeg_set_quality(&cinfo, 100, TRUE);
+        for (int i = 0; i < cinfo.num_components; ++i) {
+            cinfo.comp_info[i].h_samp_factor = 1;
+            cinfo.comp_info[i].v_samp_factor = 1;
+        }
+    });
 }
 
 std::unique_ptr<TJPEGImage> loaded(const QByteArray& file)
@@ -326,7 +407,24 @@ private slots:
             << valid.left((pixelData + valid.size()) / 2) + "\xFF\xD9" << "EJPEG" << jpegError(JWRN_HIT_MARKER);
         const QByteArray progressive = qtJpeg(sourceImage(), true);
         QTest::newRow("first progressive scan cut, end marker put back")
-            << progressive.left(middleOfFirstScan(progressive)) + "\xFF\xD9" << "EJPEG" << jpegError(JWRN_HIT_MARKER);
+            << progressive.left(intoScan(progressive, 0, 50)) + "\xFF\xD9" << "EJPEG" << jpegError(JWRN_HIT_MARKER);
+        // The data's end, not the marker libjpeg reads after it, names the cause.
+        QTest::newRow("first progressive scan cut") << progressive.left(intoScan(progressive, 0, 50)) << "EJPEG"
+                                                    << jpegError(JWRN_JPEG_EOF);
+        // AC scans without a DC scan: libjpeg gives every block a DC coefficient of 0.
+        const qsizetype dcScan = segment(progressive, 0xDA);
+        QTest::newRow("progressive DC scan left out")
+            << QByteArray(progressive).remove(dcScan, scanData(progressive, 0).second - dcScan) << "EJPEG"
+            << jpegError(JWRN_BOGUS_PROGRESSION);
+        // An end marker right after the first scan: libjpeg warns of nothing and leaves the two
+        // other components at 0.
+        const QByteArray perComponent = scanPerComponent(sourceImage());
+        QTest::newRow("scan per component, the last two left out")
+            << perComponent.left(scanData(perComponent, 0).second) + "\xFF\xD9" << "EJPEG" << jpegError(JWRN_JPEG_EOF);
+        // The arithmetic decoder reads zeros past the data without a warning of its own.
+        const QByteArray arithmetic = arithmeticJpeg(sourceImage());
+        QTest::newRow("arithmetic-coded, cut in its first row") << arithmetic.left(intoScan(arithmetic, 0, 25))
+                                                               << "EJPEG" << jpegError(JWRN_JPEG_EOF);
         // Each scan is a few bytes of end-of-band runs, yet costs a pass over every block.
         QTest::newRow("499 progressive scans over 4096 x 4352 pixels")
             << manyScans(4096, 4352, 499) << "EJPEG" << jpegError(JERR_BAD_SCAN_SCRIPT);
@@ -346,6 +444,42 @@ private slots:
         QVERIFY(jpeg->bitmap().isNull());
         jpeg->draw(painter, target.rect());
         QCOMPARE(QRgb(target.pixel(W / 2, H / 2)), qRgb(255, 0, 0));
+    }
+
+    void pictureTheFileCompletesDraws_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("coarseness");
+        const QByteArray valid = qtJpeg(sourceImage());
+        const QByteArray progressive = qtJpeg(sourceImage(), true);
+        // libjpeg reads ahead at the end of the last row and so warns that the data ends.
+        QTest::newRow("end marker missing") << valid.chopped(2) << Lossy;
+        QTest::newRow("progressive, stray bytes before its end marker") << progressive.chopped(2) + "stray\xFF\xD9"
+                                                                        << Lossy;
+        // The first scan has given every block its DC coefficient (all but its lowest bit); the
+        // later scans add detail.
+        QTest::newRow("progressive, cut after its first scan") << progressive.left(scanData(progressive, 0).second)
+                                                               << Coarse;
+        QTest::newRow("progressive, cut in its second scan")
+            << progressive.left(intoScan(progressive, 1, 50)) << Coarse;
+        QTest::newRow("progressive, cut in its second scan, end marker put back")
+            << progressive.left(intoScan(progressive, 1, 50)) + "\xFF\xD9" << Coarse;
+        QTest::newRow("progressive, cut in its last scan")
+            << progressive.left(intoScan(progressive, scanCount(progressive) - 1, 50)) << Lossy;
+    }
+
+    // The picture is libjpeg's, and it is the whole picture, as close to the source as the
+    // scans the file holds make it: nowhere the grey that fills in missing blocks.
+    void pictureTheFileCompletesDraws()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, coarseness);
+        const auto jpeg = loaded(file);
+        QImage bitmap;
+        const std::optional<RaisedFailure> failure = failureOf([&] { bitmap = jpeg->bitmap(); });
+        QVERIFY2(!failure, qPrintable(failure ? failure->message : QString()));
+        compareClose(bitmap, QImage::fromData(file, "jpg").convertToFormat(QImage::Format_RGB32), 2);
+        compareClose(bitmap, sourceImage(), coarseness);
     }
 };
 

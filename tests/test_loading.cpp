@@ -3,6 +3,7 @@
 #include "formats/xyz/xyzimage.h"
 #include "imaging/graphic.h"
 #include "tests/fakechooser.h"
+#include "tests/metafilefixtures.h"
 #include "tests/recordingsink.h"
 
 #include <QDir>
@@ -178,8 +179,12 @@ private slots:
         const qsizetype pixels = scan + 2 + ((uchar(whole[scan + 2]) << 8) | uchar(whole[scan + 3]));
         writeBytes("cut.jpg", whole.left((pixels + whole.size()) / 2));
 
+        writeBytes("huge-frame.emf", MetafileFixtures::hugeFrameEmf());
         writeBytes("empty.bmp", {});
         writeBytes("empty.jpg", {});
+        TXYZImage noColumns;
+        noColumns.setEmptyImage(0, 5, QList<QRgb>(256, qRgb(0, 0, 0)));
+        noColumns.saveToFile(dir.filePath("0x5.xyz"));
         writeBytes("scan.TGA", "not looked at");
         // A PNG whose header chunk no longer matches its CRC.
         QFile png(dir.filePath("blue.png"));
@@ -299,19 +304,38 @@ private slots:
         QCOMPARE(window->YEdit->text(), QString("120"));
     }
 
-    void zeroLengthPicture_data()
+    // The load writes XEdit before YEdit: the run that "160" starts still reads the text of
+    // YEdit that does not convert and reports it; the write of "120" then centres the picture.
+    void pictureLoadedWhileYEditDoesNotConvert()
     {
-        QTest::addColumn<QString>("file");
-        QTest::newRow("bmp") << "empty.bmp";
-        QTest::newRow("jpg") << "empty.jpg";
+        window->XEdit->setText("20");
+        window->YEdit->setText("1-");
+        sink->shown.clear();
+        choosePicture("pic-100x50.bmp");
+        QCOMPARE(sink->texts(), QStringList{QString::fromUtf8("'1-' ist kein gültiger Integerwert.")});
+        QCOMPARE(window->Picture->geometry(), QRect(110, 95, 100, 50));
+        QCOMPARE(window->XEdit->text(), QString("160"));
+        QCOMPARE(window->YEdit->text(), QString("120"));
     }
 
-    void zeroLengthPicture()
+    void emptyPicture_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSize>("imageSize");
+        QTest::newRow("zero-length bmp") << "empty.bmp" << QSize(0, 0);
+        QTest::newRow("zero-length jpg") << "empty.jpg" << QSize(0, 0);
+        QTest::newRow("xyz of 0 x 5") << "0x5.xyz" << QSize(0, 5);
+    }
+
+    void emptyPicture()
     {
         QFETCH(QString, file);
+        QFETCH(QSize, imageSize);
         choosePicture(file);
         QCOMPARE(sink->texts(), QStringList());
-        QVERIFY(window->Picture->picture().graphic());
+        const TGraphic* graphic = window->Picture->picture().graphic();
+        QVERIFY(graphic);
+        QCOMPARE(QSize(graphic->width(), graphic->height()), imageSize);
         // The left uses the start width 105, setting it shrinks the view to 0 x 0, and the top
         // then uses height 0.
         QCOMPARE(window->Picture->geometry(), QRect(108, 120, 0, 0));
@@ -550,6 +574,45 @@ private slots:
         QCOMPARE(shown.pixel(144, 103), black);
         QCOMPARE(shown.pixel(176, 135), black);
         QCOMPARE(shown.pixel(175, 136), black);
+    }
+
+    void metafileFrameLargerThanAnyImage()
+    {
+        using namespace MetafileFixtures;
+        const QRgb black = qRgb(0, 0, 0);
+        const QRgb red = qRgb(255, 0, 0);
+        chooseBackground("huge-frame.emf");
+        QCOMPARE(sink->texts(), QStringList());
+        QVERIFY(window->Background->stretch());
+        QCOMPARE(ltrb(window->Background->destRect()), (QList<int>{67, 0, 252, 240}));
+        QImage shown = panelShown();
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown.pixel(67, 0), Blue);
+        QCOMPARE(shown.pixel(250, 238), Blue);
+        QCOMPARE(shown.pixel(66, 120), black);
+        QCOMPARE(shown.pixel(252, 120), black);
+
+        // The picture takes the frame's size; its cache holds no more than the panel grown by
+        // itself on every side, and shows the part of the drawing that the panel shows.
+        choosePicture("huge-frame.emf");
+        QCOMPARE(sink->texts(), QStringList());
+        const QPoint corner(160 - HugeFrameWidthPx / 2, 120 - HugeFrameHeightPx / 2);
+        QCOMPARE(window->Picture->geometry(), QRect(corner, QSize(HugeFrameWidthPx, HugeFrameHeightPx)));
+        shown = panelShown();
+        QCOMPARE(shown.pixel(160, 120), red);
+        QCOMPARE(shown.pixel(140, 120), Blue);
+        QCOMPARE(shown.pixel(0, 0), Blue);
+        QCOMPARE(shown.pixel(319, 239), Blue);
+        const QRect bound = window->GrpPanel->rect().adjusted(-320, -240, 320, 240).translated(-corner);
+        QVERIFY(bound.contains(window->Picture->cachedRect()));
+        QVERIFY(window->Picture->cachedRect().contains(window->GrpPanel->rect().translated(-corner)));
+
+        // Dragged far, the part now in the panel is drawn; dragged back, the square again.
+        window->Picture->setLeft(corner.x() - 3000);
+        QCOMPARE(panelShown().pixel(160, 120), Blue);
+        QVERIFY(window->Picture->cachedRect().contains(window->GrpPanel->rect().translated(-corner + QPoint(3000, 0))));
+        window->Picture->setLeft(corner.x());
+        QCOMPARE(panelShown().pixel(160, 120), red);
     }
 
     void withoutImagesThePanelIsBlack()

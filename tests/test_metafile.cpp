@@ -38,13 +38,24 @@ constexpr quint32 BlueRef = 0x00FF0000;
 constexpr quint32 YellowRef = 0x0000FFFF;
 constexpr quint32 NavyRef = 0x00800000;
 
-enum class Shape { FilledRect, HatchedPolygon, Ellipse, Text, StretchedDib };
+enum class Shape { FilledRect, HatchedPolygon, Ellipse, Text, StretchedDib, StretchedDib16 };
 enum class Kind { Emf, Wmf };
 
 // The DIB of the stretched-copy pictures: 2 x 2 pixels, red and green above blue and white.
 QByteArray quadDib()
 {
     return dib24(2, 2, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)});
+}
+
+// The same picture in 16-bit 5-5-5 pixels, whose full channels (31) must show as 255.
+QByteArray quadDib16()
+{
+    return dib16(2, 2, {0x7C00, 0x03E0, 0x001F, 0x7FFF});
+}
+
+QByteArray dibOf(Shape shape)
+{
+    return shape == Shape::StretchedDib16 ? quadDib16() : quadDib();
 }
 
 // EMF: anisotropic mapping of the window onto a viewport of the picture's size in pixels.
@@ -99,8 +110,9 @@ QByteArray emfShape(Shape shape, EmfBuilder b = emfStart())
         b.addRaw(84, record);                           // EXTTEXTOUTW
         break;
     }
-    case Shape::StretchedDib: {
-        const QByteArray dib = quadDib();
+    case Shape::StretchedDib:
+    case Shape::StretchedDib16: {
+        const QByteArray dib = dibOf(shape);
         QByteArray record;
         for (int v : {0, 0, 0, 0})
             append32(record, quint32(v));
@@ -158,11 +170,12 @@ QByteArray wmfShape(Shape shape, WmfBuilder b = wmfStart())
         b.add(0x0521, {2, 'H' | 'i' << 8, ly(50), lx(50)});                  // TEXTOUT
         break;
     }
-    case Shape::StretchedDib: {
+    case Shape::StretchedDib:
+    case Shape::StretchedDib16: {
         QByteArray params;
         for (int v : {0x0020, 0x00CC, 0, 2, 2, 0, 0, 2 * 60, 2 * 80, ly(30), lx(40)})
             append16(params, quint16(v));
-        b.addRaw(0x0F43, params + quadDib());                                  // STRETCHDIB
+        b.addRaw(0x0F43, params + dibOf(shape));                                // STRETCHDIB
         break;
     }
     }
@@ -207,6 +220,7 @@ Expected expectedOf(Shape shape)
         e.drawnWithin = QRect(QPoint(50, 50), QPoint(85, 72));
         break;
     case Shape::StretchedDib:
+    case Shape::StretchedDib16:
         e.points = {{60, 45}, {100, 45}, {60, 75}, {100, 75}, {37, 60}, {123, 60}, {80, 27}, {80, 93}};
         e.colors = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255), 0, 0, 0, 0};
         e.drawnWithin = QRect(QPoint(40, 30), QPoint(120, 90));
@@ -260,7 +274,139 @@ QString colorText(QRgb c)
     return c == 0 ? QStringLiteral("transparent") : QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0'));
 }
 
+
+// Where the record tests draw: like played(), on the premultiplied canvas of the view and the
+// converter, so that a raster operation leaving a colour in a transparent pixel shows.
+QImage playedPremultiplied(const QByteArray& file)
+{
+    TMetafile metafile;
+    TMemoryStream stream(file);
+    metafile.loadFromStream(stream);
+    QImage canvas(PictureWidthPx + 2 * OffsetPx, PictureHeightPx + 2 * OffsetPx, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    metafile.draw(painter, QRect(OffsetPx, OffsetPx, PictureWidthPx + 1, PictureHeightPx + 1));
+    return canvas;
+}
+
+void append32s(QByteArray& out, std::initializer_list<qint64> values)
+{
+    for (qint64 v : values)
+        append32(out, quint32(v));
+}
+
+QString argbText(QRgb c)
+{
+    return c == 0 ? QStringLiteral("transparent") : QStringLiteral("#%1").arg(c, 8, 16, QLatin1Char('0'));
+}
+
+// Pixels of the picture that a record draws, each within tolerance on every channel, alpha
+// included; where given, a colour that must appear somewhere and the box every drawn pixel
+// lies in.
+struct Pixels {
+    Pixels() = default;
+    Pixels(QList<QPoint> points, QList<QRgb> colors, int tolerance = 0, QRgb somewhere = 0, QRect drawnWithin = {})
+        : points(std::move(points)), colors(std::move(colors)), tolerance(tolerance), somewhere(somewhere),
+          drawnWithin(drawnWithin)
+    {
+    }
+
+    QList<QPoint> points;
+    QList<QRgb> colors; // ARGB, 0: transparent
+    int tolerance = 0;
+    QRgb somewhere = 0;
+    QRect drawnWithin;
+};
+
+constexpr quint32 StockNullPen = 0x80000008;
+constexpr QRgb Red = 0xFFFF0000;
+constexpr QRgb Green = 0xFF00FF00;
+constexpr QRgb Blue = 0xFF0000FF;
+constexpr QRgb Cyan = 0xFF00FFFF;
+constexpr QRgb Magenta = 0xFFFF00FF;
+constexpr QRgb Black = 0xFF000000;
+constexpr QRgb White = 0xFFFFFFFF;
+
+// A red rectangle without a pen over 40,30 - 120,90 (brush in slot 1), for the records that mix
+// with what lies beneath.
+EmfBuilder emfRedBelow()
+{
+    EmfBuilder b = emfStart();
+    b.add(39, {1, 0, RedRef, 0}).add(37, {1}).add(37, {StockNullPen}).add(43, {lx(40), ly(30), lx(120), ly(90)});
+    return b;
+}
+
+WmfBuilder wmfRedBelow()
+{
+    WmfBuilder b = wmfStart();
+    b.add(0x02FC, {0, int(RedRef & 0xFFFF), int(RedRef >> 16), 0}).add(0x012D, {0});  // brush in slot 0
+    b.add(0x02FA, {5, 0, 0, 0, 0}).add(0x012D, {1});                                   // null pen in slot 1
+    b.add(0x041B, {ly(90), lx(120), ly(30), lx(40)});
+    return b;
+}
+
+// The payload of EMR_ALPHABLEND and EMR_TRANSPARENTBLT (the layout of EMR_STRETCHBLT): a DIB of
+// width x height drawn whole over 40,30 - 120,90, parameter in the raster operation's place.
+QByteArray emfBlendPayload(quint32 parameter, const QByteArray& dib, int width, int height)
+{
+    QByteArray r;
+    append32s(r, {0, 0, 0, 0, lx(40), ly(30), 160, 120, parameter});
+    append32s(r, {0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0, 0, 108, 40, 148, dib.size() - 40, width, height});
+    return r + dib;
+}
+
+// The payload of EMR_GRADIENTFILL: vertices as x, y and a colour, pieces as vertex indices.
+QByteArray emfGradient(quint32 mode, const QList<std::pair<QPoint, QRgb>>& vertices, const QList<int>& indices,
+                       int pieces)
+{
+    QByteArray r;
+    append32s(r, {0, 0, -1, -1, vertices.size(), pieces, mode});
+    for (const auto& [at, color] : vertices) {
+        append32(r, quint32(at.x()));
+        append32(r, quint32(at.y()));
+        for (int c : {qRed(color), qGreen(color), qBlue(color), 0})
+            append16(r, quint16(c << 8));
+    }
+    for (int i : indices)
+        append32(r, quint32(i));
+    return r;
+}
+
+// EMR_SMALLTEXTOUT of "Hi" at 50,50 in the navy bold font of the text pictures.
+QByteArray emfSmallText(bool smallChars)
+{
+    EmfBuilder b = emfStart();
+    QByteArray font;
+    append32(font, 3);
+    b.addRaw(82, font + logFontW(-40, 700, QStringLiteral("DejaVu Sans"))).add(37, {3});
+    b.add(24, {NavyRef}).add(22, {0});
+    QByteArray r;
+    const quint32 options = smallChars ? 0x300 : 0; // ETO_NO_RECT | ETO_SMALL_CHARS, or a rectangle
+    append32s(r, {lx(50), ly(50), 2, options, 1, 0x3F800000, 0x3F800000});
+    if (smallChars) {
+        r.append("Hi");
+    } else {
+        append32s(r, {0, 0, 0, 0});
+        for (QChar c : QStringLiteral("Hi"))
+            append16(r, c.unicode());
+    }
+    b.addRaw(108, r);
+    return b.file(FrameRight, FrameBottom);
+}
+
+QByteArray emfRegionRecord(EmfBuilder b, quint32 type, const QList<qint64>& beforeData, const QByteArray& data)
+{
+    QByteArray r;
+    append32s(r, {0, 0, -1, -1, data.size()});
+    for (qint64 v : beforeData)
+        append32(r, quint32(v));
+    b.addRaw(type, r + data);
+    return b.file(FrameRight, FrameBottom);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Pixels)
 
 Q_DECLARE_METATYPE(Expected)
 
@@ -279,6 +425,12 @@ private slots:
         QTest::newRow("EMF with an empty frame takes its bounds, edges included") << emfFile(0, 0) << true << QSize(96, 48);
         QTest::newRow("WMF 1440 units per inch") << wmfFile() << false << QSize(96, 48);
         QTest::newRow("WMF 576 units per inch, rounded") << wmfFile(1000, 300, 576) << false << QSize(167, 50);
+        // Loading allocates nothing by the frame: only its sides are bounded.
+        QTest::newRow("EMF frame of 20000 x 20000 pixels") << emfFile(529167, 529167) << true << QSize(20000, 20000);
+        QTest::newRow("EMF frame of 12047 x 15591 pixels") << hugeFrameEmf() << true
+                                                          << QSize(HugeFrameWidthPx, HugeFrameHeightPx);
+        QTest::newRow("EMF frame 16777215 pixels wide, the largest side") << emfFile(443897160, 1270) << true
+                                                                         << QSize(16777215, 48);
     }
 
     void readsFrame()
@@ -332,11 +484,11 @@ private slots:
         invalid("WMF record of 2 words", patched32(wmf, 40, 2));
         invalid("WMF without end record", wmf.chopped(6));
 
-        // A side beyond the bounds of an image fails however empty the other is.
+        // A side beyond the largest a view takes fails however small the other is.
         QTest::newRow("EMF frame of 0 x 81164736 pixels") << emfFile(0, std::numeric_limits<qint32>::max())
                                                          << "EOutOfResources" << outOfResources;
-        QTest::newRow("EMF frame of 20000 x 20000 pixels") << emfFile(529167, 529167) << "EOutOfResources"
-                                                          << outOfResources;
+        QTest::newRow("EMF frame 16777216 pixels wide") << emfFile(443897161, 1270) << "EOutOfResources"
+                                                       << outOfResources;
     }
 
     void refusesBadFiles()
@@ -348,6 +500,14 @@ private slots:
         TMemoryStream stream(file);
         expectFailure([&] { metafile.loadFromStream(stream); }, failure, message);
         QVERIFY(metafile.empty());
+    }
+
+    void frameBeyondAnImageIsNotRenderedWhole()
+    {
+        TMetafile metafile;
+        TMemoryStream stream(hugeFrameEmf());
+        metafile.loadFromStream(stream);
+        expectFailure([&] { metafile.toImage(); }, "EOutOfResources", QString::fromUtf8("Systemressourcen erschöpft."));
     }
 
     void drawsShapesWhereTheFrameMapsThem_data()
@@ -363,11 +523,26 @@ private slots:
             {"ellipse", Shape::Ellipse},
             {"line of text", Shape::Text},
             {"stretched DIB", Shape::StretchedDib},
+            {"stretched 16-bit DIB", Shape::StretchedDib16},
         };
         for (const auto& s : shapes) {
             QTest::addRow("EMF %s", s.name) << emfShape(s.shape) << expectedOf(s.shape);
             QTest::addRow("WMF %s", s.name) << wmfShape(s.shape) << expectedOf(s.shape);
         }
+
+        // Header totals that disagree with the records, as other writers make them: the records
+        // alone decide what is played.
+        const QByteArray wmf = wmfShape(Shape::StretchedDib);
+        const quint32 sizeWords = qFromLittleEndian<quint32>(wmf.constData() + 22 + 6);
+        const auto wmfTotals = [&](const char* name, qsizetype offset, quint32 value) {
+            QTest::addRow("WMF %s", name) << patched32(wmf, offset, value) << expectedOf(Shape::StretchedDib);
+        };
+        wmfTotals("size counting the placeable header", 22 + 6, sizeWords + 11);
+        wmfTotals("size one word short", 22 + 6, sizeWords - 1);
+        wmfTotals("size 0", 22 + 6, 0);
+        wmfTotals("largest record 5 words, smaller than the bitmap record", 22 + 12, 5);
+        QTest::addRow("WMF bytes after the end record")
+            << wmf + QByteArray(10, '\x55') << expectedOf(Shape::StretchedDib);
     }
 
     void drawsShapesWhereTheFrameMapsThem()
@@ -421,8 +596,6 @@ private slots:
         const qsizetype wmfDibRecord = wmfLast - 2 * wmfDibWords;
         QTest::newRow("WMF cut inside the bitmap record") << wmf.left(wmfLast - 10);
         QTest::newRow("WMF bitmap record size too large") << patched32(wmf, wmfDibRecord, quint32(wmfDibWords + 1));
-        QTest::newRow("WMF record larger than the largest in the header") << patched32(wmf, 22 + 12, 5);
-        QTest::newRow("WMF size in the header one word short") << patched32(wmf, 22 + 6, qFromLittleEndian<quint32>(wmf.constData() + 28) - 1);
     }
 
     void refusesDamagedDrawings()
@@ -435,6 +608,195 @@ private slots:
 
     // Records the system would take but that make no sense are skipped one by one: the red
     // rectangle recorded after them is still drawn where it belongs.
+    // The records other writers use that the player used to skip, each drawn where it belongs:
+    // text of 8 and 16 bits, the ROP2 mixes, regions, gradients and blits with alpha or a
+    // transparent colour; and the figures of a path that begin at the position set before it.
+    void drawsRecords_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<Pixels>("expected");
+        const QRgb none = 0;
+        const auto emfRop2 = [](int mode) {
+            EmfBuilder b = emfRedBelow();
+            b.add(20, {mode}).add(39, {2, 0, BlueRef, 0}).add(37, {2}).add(43, {lx(80), ly(30), lx(160), ly(90)});
+            return b.file(FrameRight, FrameBottom);
+        };
+        // Red alone at 60, the mix over red at 100, the mix over nothing at 140.
+        const auto rop2 = [&](const char* name, int mode, QRgb overRed, QRgb overNothing) {
+            QTest::addRow("EMF SETROP2 %s", name) << emfRop2(mode)
+                                                  << Pixels{{{60, 60}, {100, 60}, {140, 60}}, {Red, overRed, overNothing}};
+        };
+        rop2("R2_COPYPEN", 13, Blue, Blue);
+        rop2("R2_XORPEN", 7, Magenta, none);
+        rop2("R2_NOT", 6, Cyan, none);
+        rop2("R2_BLACK", 1, Black, Black);
+        rop2("R2_WHITE", 16, White, White);
+        rop2("R2_NOP", 11, Red, none);
+        rop2("R2_MASKPEN", 9, Black, none);
+        rop2("R2_MERGEPEN", 15, Magenta, Blue);
+        rop2("of mode 99, a copy", 99, Blue, Blue);
+        {
+            WmfBuilder b = wmfRedBelow();
+            b.add(0x0104, {7, 0}).add(0x02FC, {0, int(BlueRef & 0xFFFF), int(BlueRef >> 16), 0}).add(0x012D, {2});
+            b.add(0x041B, {ly(90), lx(160), ly(30), lx(80)});
+            QTest::newRow("WMF SETROP2 R2_XORPEN") << b.file(BoxRight, BoxBottom, UnitsPerInch)
+                                                   << Pixels{{{60, 60}, {100, 60}, {140, 60}}, {Red, Magenta, none}};
+        }
+
+        QTest::newRow("EMF SMALLTEXTOUT of 8-bit characters without a rectangle")
+            << emfSmallText(true) << Pixels{{{45, 60}}, {none}, 0, qRgb(0, 0, 0x80), QRect(QPoint(50, 50), QPoint(85, 72))};
+        QTest::newRow("EMF SMALLTEXTOUT of 16-bit characters with a rectangle")
+            << emfSmallText(false) << Pixels{{{45, 60}}, {none}, 0, qRgb(0, 0, 0x80), QRect(QPoint(50, 50), QPoint(85, 72))};
+
+        // Two overlapping rectangles: 40,30 - 80,60 and 60,50 - 120,90.
+        const QByteArray twoRects = emfRegionData({{lx(40), ly(30), lx(80), ly(60)}, {lx(60), ly(50), lx(120), ly(90)}});
+        const Pixels regionFilled{{{40, 30}, {79, 45}, {70, 55}, {119, 89}, {100, 40}, {50, 80}, {39, 40}, {120, 70}},
+                                  {Green, Green, Green, Green, none, none, none, none}};
+        {
+            EmfBuilder b = emfStart();
+            b.add(39, {3, 0, GreenRef, 0});
+            QTest::newRow("EMF FILLRGN") << emfRegionRecord(b, 71, {3}, twoRects) << regionFilled;
+            b.add(37, {3});
+            QTest::newRow("EMF PAINTRGN") << emfRegionRecord(b, 74, {}, twoRects) << regionFilled;
+            // A frame 4 units (2 pixels) wide and high inside the rectangle 40,30 - 120,90.
+            QTest::newRow("EMF FRAMERGN")
+                << emfRegionRecord(b, 72, {3, 4, 4}, emfRegionData({{lx(40), ly(30), lx(120), ly(90)}}))
+                << Pixels{{{40, 60}, {41, 60}, {42, 60}, {118, 60}, {119, 60}, {117, 60}, {80, 31}, {80, 32}, {80, 88},
+                           {80, 60}, {39, 60}},
+                          {Green, Green, none, Green, Green, none, Green, none, Green, none, none}};
+        }
+        // Where the two rectangles overlap, the red is inverted once.
+        QTest::newRow("EMF INVERTRGN")
+            << emfRegionRecord(emfRedBelow(), 73, {},
+                               emfRegionData({{lx(60), ly(40), lx(100), ly(80)}, {lx(80), ly(50), lx(140), ly(70)}}))
+            << Pixels{{{70, 45}, {90, 60}, {110, 55}, {130, 60}, {50, 60}}, {Cyan, Cyan, Cyan, none, Red}};
+
+        // Red at 40,30 to blue at 120,90: each column (row) takes the colour of its left (top)
+        // edge, so the first is red and the last one step short of blue.
+        const QList<std::pair<QPoint, QRgb>> corners{{QPoint(lx(40), ly(30)), Red}, {QPoint(lx(120), ly(90)), Blue}};
+        EmfBuilder horizontal = emfStart();
+        horizontal.addRaw(118, emfGradient(0, corners, {0, 1}, 1));
+        QTest::newRow("EMF GRADIENTFILL horizontal rectangle")
+            << horizontal.file(FrameRight, FrameBottom)
+            << Pixels{{{40, 30}, {40, 89}, {80, 60}, {119, 30}, {120, 60}, {80, 29}, {80, 90}},
+                      {Red, Red, qRgb(128, 0, 128), qRgb(3, 0, 252), none, none, none}};
+        EmfBuilder vertical = emfStart();
+        vertical.addRaw(118, emfGradient(1, corners, {0, 1}, 1));
+        QTest::newRow("EMF GRADIENTFILL vertical rectangle")
+            << vertical.file(FrameRight, FrameBottom)
+            << Pixels{{{40, 30}, {119, 30}, {60, 60}, {60, 89}, {39, 60}}, {Red, Red, qRgb(128, 0, 128), qRgb(4, 0, 251), none}};
+        EmfBuilder triangle = emfStart();
+        // Red, green and blue corners at 40,30, 120,30 and 40,90; an index beyond the vertices
+        // leaves its triangle out.
+        triangle.addRaw(118, emfGradient(2,
+                                          {{QPoint(lx(40), ly(30)), Red}, {QPoint(lx(120), ly(30)), Green},
+                                           {QPoint(lx(40), ly(90)), Blue}},
+                                          {0, 1, 2, 0, 1, 7}, 2));
+        QTest::newRow("EMF GRADIENTFILL triangle")
+            << triangle.file(FrameRight, FrameBottom)
+            << Pixels{{{41, 31}, {50, 40}, {110, 80}, {41, 95}}, {qRgb(244, 5, 6), qRgb(177, 33, 45), none, none}, 1};
+
+        // Blue with half its alpha, premultiplied, over red and over nothing.
+        EmfBuilder ownAlpha = emfRedBelow();
+        ownAlpha.addRaw(114, emfBlendPayload(0x01FF0000, dib32(1, 1, {qRgba(0, 0, 128, 128)}), 1, 1));
+        QTest::newRow("EMF ALPHABLEND with the bitmap's alpha")
+            << ownAlpha.file(FrameRight, FrameBottom)
+            << Pixels{{{40, 30}, {119, 89}}, {qRgb(127, 0, 128), qRgb(127, 0, 128)}, 1};
+        EmfBuilder constantAlpha = emfStart();
+        constantAlpha.addRaw(114, emfBlendPayload(0x00800000, dib24(1, 1, {qRgb(0, 0, 255)}), 1, 1));
+        QTest::newRow("EMF ALPHABLEND with a constant alpha")
+            << constantAlpha.file(FrameRight, FrameBottom)
+            << Pixels{{{40, 30}, {119, 89}, {120, 60}}, {qRgba(0, 0, 255, 128), qRgba(0, 0, 255, 128), none}, 1};
+        EmfBuilder keyed = emfStart();
+        keyed.addRaw(116, emfBlendPayload(0x00FFFFFF, quadDib(), 2, 2));
+        QTest::newRow("EMF TRANSPARENTBLT leaves its white out")
+            << keyed.file(FrameRight, FrameBottom)
+            << Pixels{{{60, 45}, {100, 45}, {60, 75}, {100, 75}}, {Red, Green, Blue, none}};
+
+        // A blue line from 20,100 to 20,130, its start set before the path began.
+        const auto emfLine = [](bool emptyPathBetween) {
+            EmfBuilder b = emfStart();
+            b.add(38, {5, 0, 0, 0, BlueRef}).add(37, {5}).add(27, {lx(20), ly(100)});
+            if (emptyPathBetween)
+                b.add(59, {}).add(60, {}).add(64, {0, 0, -1, -1});
+            b.add(59, {}).add(54, {lx(20), ly(130)}).add(60, {}).add(64, {0, 0, -1, -1});
+            return b.file(FrameRight, FrameBottom);
+        };
+        const Pixels line{{{20, 100}, {20, 115}, {20, 129}}, {Blue, Blue, Blue}, 0, 0, QRect(QPoint(20, 100), QPoint(20, 130))};
+        QTest::newRow("EMF MOVETOEX, BEGINPATH, LINETO, ENDPATH, STROKEPATH") << emfLine(false) << line;
+        QTest::newRow("EMF MOVETOEX, an empty path, then BEGINPATH, LINETO") << emfLine(true) << line;
+
+        // WMF regions: one scan from 30 to 90 of the runs 40 - 60 and 100 - 120.
+        const QByteArray runs = wmfRegion(ly(30), ly(90), {{lx(40), lx(60)}, {lx(100), lx(120)}});
+        const Pixels inRuns{{{40, 30}, {59, 89}, {80, 60}, {110, 60}, {120, 60}}, {Red, Red, none, Red, none}};
+        const auto wmfClipped = [&](const std::function<void(WmfBuilder&)>& clip) {
+            WmfBuilder b = wmfStart();
+            b.addRaw(0x06FF, runs); // slot 0
+            clip(b);
+            b.add(0x02FC, {0, int(RedRef & 0xFFFF), int(RedRef >> 16), 0}).add(0x012D, {1});
+            b.add(0x02FA, {5, 0, 0, 0, 0}).add(0x012D, {2});
+            b.add(0x041B, {ly(90), lx(120), ly(30), lx(40)});
+            return b.file(BoxRight, BoxBottom, UnitsPerInch);
+        };
+        QTest::newRow("WMF SELECTOBJECT of a region clips")
+            << wmfClipped([](WmfBuilder& b) { b.add(0x012D, {0}); }) << inRuns;
+        QTest::newRow("WMF SELECTCLIPREGION clips")
+            << wmfClipped([](WmfBuilder& b) { b.add(0x012C, {0}); }) << inRuns;
+        QTest::newRow("WMF SELECTCLIPREGION of an empty slot ends the clipping")
+            << wmfClipped([](WmfBuilder& b) { b.add(0x012C, {0}).add(0x012C, {7}); })
+            << Pixels{{{40, 30}, {80, 60}, {119, 89}}, {Red, Red, Red}};
+        {
+            WmfBuilder b = wmfStart();
+            b.addRaw(0x06FF, runs).add(0x02FC, {0, int(GreenRef & 0xFFFF), int(GreenRef >> 16), 0});
+            b.add(0x0228, {0, 1});
+            QTest::newRow("WMF FILLREGION")
+                << b.file(BoxRight, BoxBottom, UnitsPerInch)
+                << Pixels{{{40, 30}, {59, 89}, {80, 60}, {110, 60}}, {Green, Green, none, Green}};
+        }
+        {
+            WmfBuilder b = wmfRedBelow();
+            b.addRaw(0x06FF, runs).add(0x012A, {2});
+            QTest::newRow("WMF INVERTREGION")
+                << b.file(BoxRight, BoxBottom, UnitsPerInch)
+                << Pixels{{{50, 60}, {80, 60}, {110, 60}}, {Cyan, Red, Cyan}};
+        }
+    }
+
+    void drawsRecords()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(Pixels, expected);
+        const QImage canvas = playedPremultiplied(file);
+        const auto close = [&](QRgb a, QRgb b) {
+            const int t = expected.tolerance;
+            return std::abs(qAlpha(a) - qAlpha(b)) <= t && std::abs(qRed(a) - qRed(b)) <= t
+                   && std::abs(qGreen(a) - qGreen(b)) <= t && std::abs(qBlue(a) - qBlue(b)) <= t;
+        };
+        for (qsizetype i = 0; i < expected.points.size(); ++i) {
+            const QPoint p = expected.points[i];
+            const QRgb c = qUnpremultiply(pictureAt(canvas, p));
+            const QString where = QStringLiteral("(%1, %2) ").arg(p.x()).arg(p.y());
+            QCOMPARE(where + argbText(close(c, expected.colors[i]) ? expected.colors[i] : c), where + argbText(expected.colors[i]));
+        }
+        bool somewhere = expected.somewhere == 0;
+        for (int y = 0; y < canvas.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+            for (int x = 0; x < canvas.width(); ++x) {
+                const QRgb c = line[x];
+                // Every pixel a premultiplied colour: no channel above its alpha.
+                QVERIFY2(qRed(c) <= qAlpha(c) && qGreen(c) <= qAlpha(c) && qBlue(c) <= qAlpha(c),
+                         qPrintable(QStringLiteral("(%1, %2) %3").arg(x - OffsetPx).arg(y - OffsetPx).arg(argbText(c))));
+                somewhere = somewhere || canvas.pixel(x, y) == expected.somewhere;
+            }
+        }
+        QVERIFY2(somewhere, qPrintable(argbText(expected.somewhere) + QStringLiteral(" drawn nowhere")));
+        if (!expected.drawnWithin.isEmpty()) {
+            const QRect drawn = drawnBounds(canvas);
+            QVERIFY2(expected.drawnWithin.contains(drawn),
+                     qPrintable(QStringLiteral("drawn within %1,%2 %3 x %4").arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())));
+        }
+    }
+
     void skipsHostileRecords_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -509,7 +871,53 @@ private slots:
             b.add(75, {32 + 16, 5, 32, 1, huge, 16, 0, 0, 100, 100, 0, 0, 10, 10}).add(75, {0, 5});
         });
 
+        emf("SETROP2 of mode 2^31", [&](EmfBuilder& b) { b.add(20, {huge}); });
+        emf("fill region of 2^31 rectangles", [&](EmfBuilder& b) {
+            b.add(39, {3, 0, BlueRef, 0}).add(71, {0, 0, 0, 0, 48, 3, 32, 1, huge, 16, 0, 0, 0, 0, lx(0), ly(0), lx(10), ly(10)});
+        });
+        emf("invert region of rectangles beyond the record", [&](EmfBuilder& b) {
+            b.add(73, {0, 0, 0, 0, 64, 32, 1, 3, 48, 0, 0, 0, 0, lx(0), ly(0), lx(190), ly(140)});
+        });
+        emf("frame region 2^31 units wide", [&](EmfBuilder& b) {
+            b.add(39, {3, 0, BlueRef, 0}).add(72, {0, 0, 0, 0, 48, 3, huge, huge, 32, 1, 1, 16, 0, 0, 0, 0, lx(0), ly(0), lx(190), ly(140)});
+        });
+        emf("frame region with a pen for a brush", [&](EmfBuilder& b) {
+            b.add(72, {0, 0, 0, 0, 48, 0x80000007, 2, 2, 32, 1, 1, 16, 0, 0, 0, 0, lx(0), ly(0), lx(190), ly(140)});
+        });
+        emf("gradient of 2^31 vertices", [&](EmfBuilder& b) { b.add(118, {0, 0, 0, 0, huge, 1, 0, lx(0), ly(0), 0, 0}); });
+        emf("gradient of 2^20 triangles in its record", [&](EmfBuilder& b) {
+            b.add(118, {0, 0, 0, 0, 1, 0x100000, 2, lx(0), ly(0), 0, 0, 0, 0, 0});
+        });
+        emf("gradient whose indices name no vertex", [&](EmfBuilder& b) {
+            b.add(118, {0, 0, 0, 0, 1, 2, 0, lx(0), ly(0), 0, 0, 0, huge, 0, 5});
+        });
+        emf("gradient triangle of one point", [&](EmfBuilder& b) {
+            b.add(118, {0, 0, 0, 0, 1, 1, 2, lx(5), ly(5), 0, 0, 0, 0, 0});
+        });
+        emf("small text of 2^31 characters", [&](EmfBuilder& b) {
+            b.add(108, {lx(0), ly(0), huge, 0x300, 1, 0x3F800000, 0x3F800000, 0x41414141});
+        });
+        emf("alpha blend of a bitmap beyond the record", [&](EmfBuilder& b) {
+            QByteArray r = emfBlendPayload(0x01FF0000, dib32(1, 1, {qRgba(0, 0, 255, 255)}), 1, 1);
+            b.addRaw(114, patched32(r, 92 - 8, 0x7FFFFFF0));
+        });
+        emf("transparent blit of 2^26 pixels in 4 bytes", [&](EmfBuilder& b) {
+            QByteArray dib = dib24(1, 1, {qRgb(0, 0, 255)});
+            dib = patched32(patched32(dib, 4, 8192), 8, 8192);
+            b.addRaw(116, emfBlendPayload(0x00FFFFFF, dib, 8192, 8192));
+        });
+
         wmf("object indices out of range", [&](WmfBuilder& b) { b.add(0x012D, {500}).add(0x01F0, {0xFFFF}); });
+        wmf("SETROP2 of mode 65535", [&](WmfBuilder& b) { b.add(0x0104, {0xFFFF, 0}); });
+        wmf("region of 65535 scans in its record", [&](WmfBuilder& b) {
+            b.add(0x06FF, {0, 6, 0, 0, 30, 0xFFFF, 2, 0, 0, 10, 10, 2, 0, 10, 0, 10, 2}).add(0x012D, {0}).add(0x01F0, {0});
+        });
+        wmf("region scan of an odd count", [&](WmfBuilder& b) {
+            b.add(0x06FF, {0, 6, 0, 0, 30, 1, 3, 0, 0, 10, 10, 3, 0, 10, 0, 10, 5, 3}).add(0x012C, {0}).add(0x01F0, {0});
+        });
+        wmf("region operations on slots holding no region", [&](WmfBuilder& b) {
+            b.add(0x0228, {0, 1}).add(0x012A, {300}).add(0x012B, {0}).add(0x0429, {0, 0, 5, 5}).add(0x012C, {400});
+        });
         wmf("more objects than the table holds", [&](WmfBuilder& b) {
             for (int i = 0; i < 20; ++i)
                 b.add(0x02FC, {0, int(BlueRef & 0xFFFF), int(BlueRef >> 16), 0});

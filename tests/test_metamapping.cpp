@@ -39,6 +39,9 @@ private slots:
             << QPointF(100, 100) << QPointF(4, -4);
         QTest::newRow("lometric: 0.1 mm") << int(MetaMapping::LoMetric) << QPointF(0, 0) << QSizeF(9, 9)
                                           << QPointF(0, 0) << QSizeF(9, 9) << QPointF(10, 10) << QPointF(4, -4);
+        QTest::newRow("loenglish: 0.01 inch") << int(MetaMapping::LoEnglish) << QPointF(0, 0) << QSizeF(9, 9)
+                                              << QPointF(0, 0) << QSizeF(9, 9) << QPointF(100, 50)
+                                              << QPointF(101.6, -50.8);
         QTest::newRow("twips: 1440 to the inch")
             << int(MetaMapping::Twips) << QPointF(0, 0) << QSizeF(9, 9) << QPointF(0, 0) << QSizeF(9, 9)
             << QPointF(1440, 0) << QPointF(101.6, 0);
@@ -64,6 +67,20 @@ private slots:
         const QPointF mapped = mapping.pageTransform(QSizeF(4, 4)).map(logical);
         QVERIFY2(qAbs(mapped.x() - device.x()) < 1e-9 && qAbs(mapped.y() - device.y()) < 1e-9,
                  qPrintable(QStringLiteral("(%1, %2)").arg(mapped.x()).arg(mapped.y())));
+    }
+
+    // The scale records multiply an extent by num / denom on each axis.
+    void scaleRecordsMultiplyTheExtents()
+    {
+        MetaMapping mapping;
+        mapping.setMode(MetaMapping::Anisotropic);
+        mapping.setWindowExt(QSizeF(100, 100));
+        mapping.setViewportExt(QSizeF(100, 100));
+        mapping.scaleWindowExt(2, 1, 1, 4);
+        mapping.scaleViewportExt(3, 2, 5, 1);
+        QCOMPARE(mapping.windowExt(), QSizeF(200, 25));
+        QCOMPARE(mapping.viewportExt(), QSizeF(150, 500));
+        QCOMPARE(mapping.pageTransform(QSizeF(4, 4)).map(QPointF(40, 3)), QPointF(30, 60));
     }
 };
 

@@ -1,13 +1,16 @@
 #include "app/vistrel.h"
 #include "platform/beep.h"
+#include "platform/failuredisplay.h"
 #include "tests/fakechooser.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 class TestVistrel : public QObject {
     Q_OBJECT
@@ -40,6 +43,45 @@ private slots:
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint)));
         QCOMPARE(window->font().pixelSize(), 11);
+    }
+
+    void messageBoxesShowTheCloseButtonOnly_data()
+    {
+        QTest::addColumn<bool>("lastResort");
+        QTest::newRow("failure display") << false;
+        QTest::newRow("last-resort box") << true;
+    }
+
+    // The real message boxes over the window: each is closed as soon as it is up.
+    void messageBoxesShowTheCloseButtonOnly()
+    {
+        QFETCH(bool, lastResort);
+        FailureDisplay::instance().setSink(nullptr);
+        Qt::WindowFlags flags;
+        QSize minimum, maximum, size;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            flags = box->windowFlags();
+            minimum = box->minimumSize();
+            maximum = box->maximumSize();
+            size = box->size();
+            box->accept();
+        });
+        poll.start(10);
+        FailureSink& boxes = FailureDisplay::instance().sink();
+        if (lastResort)
+            boxes.showLastResort("Anwendungsfehler", "Exception EAbort in Modul m bei 0000BEEF.\r\nx.\r\n");
+        else
+            boxes.showFailure("Vistrel 2000", "Invalid XYZ file: defective file header.");
+        QVERIFY(!size.isEmpty());
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint)));
+        QCOMPARE(minimum, size);
+        QCOMPARE(maximum, size);
     }
 
     void components_data()

@@ -31,11 +31,21 @@ const QString PaletteText = QStringLiteral("Invalid XYZ file: defective color pa
 const QString FileSizeText = QStringLiteral("Invalid XYZ file: defective file length");
 const QString WriteText = QStringLiteral("Failed writing XYZ file to hard disk or memory");
 
-// The body of a w x h image whose zlib stream of two stored blocks is exactly streamBytes long.
+// The reader fetches the file in chunks of this many bytes from offset 8, after the header.
+constexpr qsizetype ChunkBytes = 65536;
+
+// The body of an image height rows high whose zlib stream of stored blocks (storedStream(): 6
+// bytes of header and check, 5 per block of up to 65,535 bytes) is exactly streamBytes long.
 Body bodyForStreamLength(qsizetype streamBytes, int height = 1)
 {
-    const qsizetype pixels = streamBytes - 6 - 2 * 5 - 768;
-    return patternBody(int(pixels / height), height, quint32(streamBytes));
+    qsizetype blocks = 1;
+    while (streamBytes - 6 - 5 * blocks > 65535 * blocks)
+        ++blocks;
+    const qsizetype pixels = streamBytes - 6 - 5 * blocks - 768;
+    const Body body = patternBody(int(pixels / height), height, quint32(streamBytes));
+    if (pixels % height != 0 || storedStream(body.bytes()).size() != streamBytes)
+        qFatal("no body of %d rows gives a stream of %lld bytes", height, qlonglong(streamBytes));
+    return body;
 }
 
 QByteArray withByteFlipped(QByteArray bytes, qsizetype offset)
@@ -73,17 +83,14 @@ private:
     qint64 limit_;
 };
 
-// The image holds the body's palette and pixel colours; a body with a side of 0 gives an empty
-// bitmap (0 x 0, as a bitmap without pixels reports itself).
+// The image holds the body's size, palette and pixel colours; a body with a side of 0 gives an
+// empty bitmap that keeps the other side.
 void compareWithBody(const TXYZImage& image, const Body& body)
 {
     QCOMPARE(image.palette(), body.palette);
-    if (body.indices.isEmpty()) {
-        QVERIFY(image.empty());
-        return;
-    }
     QCOMPARE(image.width(), body.width);
     QCOMPARE(image.height(), body.height);
+    QCOMPARE(image.empty(), body.indices.isEmpty());
     for (int y = 0; y < body.height; ++y) {
         for (int x = 0; x < body.width; ++x) {
             if (image.pixel(x, y) != body.color(x, y))
@@ -113,6 +120,24 @@ private slots:
     void writerWritesTheExampleByteForByte()
     {
         QCOMPARE(save(*load(exampleFile())), exampleFile());
+    }
+
+    void sideOf0WritesBackByteForByte_data()
+    {
+        QTest::addColumn<Body>("body");
+        for (auto [w, h] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{0, 0}})
+            QTest::addRow("%d x %d", w, h) << patternBody(w, h);
+    }
+
+    // The header keeps its size, the palette follows, and there is no pixel byte.
+    void sideOf0WritesBackByteForByte()
+    {
+        QFETCH(Body, body);
+        const QByteArray bytes = file(body, storedStream(body.bytes()));
+        const auto image = load(bytes);
+        QCOMPARE(QSize(image->width(), image->height()), QSize(body.width, body.height));
+        QVERIFY(image->empty());
+        QCOMPARE(save(*image), bytes);
     }
 
     void readerStopsAfterTheConsumedBytes()
@@ -149,11 +174,12 @@ private slots:
             const QByteArray f = file(b, storedStream(b.bytes()));
             QTest::newRow("stream to 70,000 and 1,000 bytes appended (71,000)") << f + QByteArray(1000, '\1') << b;
         }
-        for (int split : {1, 2, 3}) {
-            // The first chunk ends inside the Adler-32: the rest is fetched and verified.
-            const Body b = bodyForStreamLength(65536 + split);
-            QTest::addRow("Adler-32 split by the chunk end, %d byte(s) beyond", split)
-                << file(b, storedStream(b.bytes())) << b;
+        {
+            // The first fetch reaches the end of a file of 8 + 65,536 bytes, whatever follows the
+            // zlib stream.
+            const QByteArray example = exampleFile();
+            QTest::newRow("stream in the first chunk, file of 65,544 bytes")
+                << example + QByteArray(8 + ChunkBytes - example.size(), '\x5A') << exampleBody();
         }
         for (int level : {1, 6, 9}) {
             const Body b = patternBody(301, 157, quint32(level));
@@ -206,12 +232,11 @@ private slots:
                 << file(b, storedStream(b.bytes())) + QByteArray(70000, '\1') << "EXYZFileSizeError" << FileSizeText;
         }
         {
-            const Body b = bodyForStreamLength(65536 + 2);
-            const QByteArray f = file(b, storedStream(b.bytes()));
-            QTest::newRow("split Adler-32, wrong in its last byte")
-                << withByteFlipped(f, f.size() - 1) << "ECompressionError" << "Fehler";
-            QTest::newRow("split Adler-32, file goes on past the next chunk")
-                << f + QByteArray(70000, '\0') << "EXYZFileSizeError" << FileSizeText;
+            // One byte more than the first fetch reaches: the trailing check sees it.
+            const QByteArray example = exampleFile();
+            QTest::newRow("stream in the first chunk, file of 65,545 bytes")
+                << example + QByteArray(8 + ChunkBytes + 1 - example.size(), '\x5A') << "EXYZFileSizeError"
+                << FileSizeText;
         }
         {
             // Surplus beyond the first chunk: without the check's bytes in it, the file is refused.
@@ -233,6 +258,67 @@ private slots:
         expectFailure([&] { load(file); }, className, message);
         if (className == "EXYZHeaderError" || className == "EOutOfResources")
             QCOMPARE(ImageLimits::allocatedBytes(), allocatedBefore);
+    }
+
+    // The end of the first chunk falls inside the Adler-32: the rest of the check is fetched and
+    // verified, so a right check loads and a wrong one fails as any wrong check does.
+    void adler32SplitByTheChunkEnd_data()
+    {
+        QTest::addColumn<int>("beyond");       // check bytes past the end of the first chunk
+        QTest::addColumn<bool>("rightCheck");
+        QTest::addColumn<qsizetype>("appended");
+        QTest::addColumn<QString>("className"); // empty: loads
+        QTest::addColumn<QString>("message");
+        for (int beyond : {1, 2, 3}) {
+            QTest::addRow("%d byte(s) beyond, right check loads", beyond) << beyond << true << qsizetype(0) << "" << "";
+            QTest::addRow("%d byte(s) beyond, wrong check", beyond)
+                << beyond << false << qsizetype(0) << "ECompressionError" << "Fehler";
+        }
+        QTest::newRow("2 bytes beyond, file goes on past the next chunk")
+            << 2 << true << qsizetype(70000) << "EXYZFileSizeError" << FileSizeText;
+    }
+
+    void adler32SplitByTheChunkEnd()
+    {
+        QFETCH(int, beyond);
+        QFETCH(bool, rightCheck);
+        QFETCH(qsizetype, appended);
+        QFETCH(QString, className);
+        QFETCH(QString, message);
+        const Body b = bodyForStreamLength(ChunkBytes + beyond);
+        QByteArray f = file(b, storedStream(b.bytes()));
+        QCOMPARE(f.size() - 8 - ChunkBytes, qsizetype(beyond));
+        if (!rightCheck)
+            f = withByteFlipped(f, f.size() - 1);
+        f += QByteArray(appended, '\0');
+        if (className.isEmpty())
+            compareWithBody(*load(f), b);
+        else
+            expectFailure([&] { load(f); }, className, message);
+    }
+
+    // CompressionLevel reaches zlib: level none stores the data (more bytes than the pixels),
+    // fastest and maximum shrink it, each in its own way, and the zlib header records the level.
+    void compressionLevelReachesZlib()
+    {
+        TXYZImage image;
+        image.setImage(compressiblePicture());
+        const qsizetype pixels = qsizetype(image.width()) * image.height();
+        QByteArray written[3];
+        const TCompressionLevel levels[3] = {TCompressionLevel::None, TCompressionLevel::Fastest, TCompressionLevel::Max};
+        for (int i = 0; i < 3; ++i) {
+            image.CompressionLevel = levels[i];
+            written[i] = save(image);
+            QCOMPARE(load(written[i])->image(), image.image());
+        }
+        QVERIFY2(written[0].size() > pixels, qPrintable(QString::number(written[0].size())));
+        QCOMPARE(uchar(written[0].at(10)) & 0x06, 0x00); // the first deflate block is stored
+        QVERIFY2(written[1].size() < pixels, qPrintable(QString::number(written[1].size())));
+        QVERIFY2(written[2].size() < pixels, qPrintable(QString::number(written[2].size())));
+        QVERIFY(written[1] != written[2]);
+        QCOMPARE(recordedLevelBits(written[0]), 0);
+        QCOMPARE(recordedLevelBits(written[1]), 0);
+        QCOMPARE(recordedLevelBits(written[2]), 3);
     }
 
     void roundTrip_data()

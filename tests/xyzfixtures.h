@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QRgb>
 #include <QtEndian>
@@ -97,6 +98,33 @@ inline QByteArray header(int width, int height, const char* magic = "XYZ1")
 inline QByteArray file(const Body& body, const QByteArray& stream)
 {
     return header(body.width, body.height) + stream;
+}
+
+// A picture of six colours in a pattern that deflate shrinks well, and that zlib's levels 1 and
+// 9 compress differently: stripes with a diagonal and a curve crossing them.
+inline QImage compressiblePicture()
+{
+    const QRgb colors[] = {qRgb(255, 0, 255), qRgb(10, 200, 30), qRgb(0, 0, 0),
+                           qRgb(255, 255, 255), qRgb(90, 60, 30), qRgb(0, 0, 250)};
+    QImage image(240, 160, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            int index = (x / 8 + y / 5) % 4;
+            if (x == y || x == y + 1)
+                index = 4;
+            if ((x - 120) * (x - 120) / 40 == y)
+                index = 5;
+            image.setPixel(x, y, colors[index]);
+        }
+    }
+    return image;
+}
+
+// The level that the FLG byte of the zlib stream of an XYZ file records (its top two bits):
+// 0 for levels 0 and 1, 1 for 2 to 5, 2 for 6, 3 for 7 to 9.
+inline int recordedLevelBits(const QByteArray& xyzFile)
+{
+    return uchar(xyzFile.at(9)) >> 6;
 }
 
 // The 789-byte file of a 2 x 1 image: entry 0 black, 1 white, the rest black; left pixel white,

@@ -2,6 +2,7 @@
 
 #include "formats/xyz/xyzwriter.h"
 #include "imaging/graphic.h"
+#include "imaging/imagelimits.h"
 #include "imaging/picture.h"
 #include "platform/filereplacement.h"
 #include "platform/stream.h"
@@ -39,7 +40,8 @@ bool moreThan256Colors(const QImage& argb)
     return false;
 }
 
-void writeXYZ(const QImage& image, const QString& output, const Settings& settings)
+// image: the picture's pixels, of size, or null when a side of size is 0.
+void writeXYZ(const QImage& image, QSize size, const QString& output, const Settings& settings)
 {
     QImage pixels = image;
     if (pixels.format() != QImage::Format_Indexed8 && moreThan256Colors(pixels)) {
@@ -49,14 +51,14 @@ void writeXYZ(const QImage& image, const QString& output, const Settings& settin
     }
     const QList<QRgb> palette = pixels.format() == QImage::Format_Indexed8 ? pixels.colorTable() : QList<QRgb>();
     FileReplacement file(output);
-    XYZWriter::write(file.stream(), pixels.convertToFormat(QImage::Format_RGB32), palette, settings.zlibLevel);
+    XYZWriter::write(file.stream(), size, pixels.convertToFormat(QImage::Format_RGB32), palette, settings.zlibLevel);
     file.commit();
 }
 
-void writePng(const QImage& image, const QString& output)
+void writePng(const QImage& image, QSize size, const QString& output)
 {
     if (image.isNull())
-        raiseConverterFault(ConverterFault::EmptyPng);
+        raiseConverterFault(ConverterFault::EmptyPng, {size.width(), size.height()});
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
@@ -83,11 +85,18 @@ void convert(const QString& input, const QString& output, const Settings& settin
 {
     TPicture picture;
     picture.loadFromFile(input);
-    const QImage image = picture.graphic()->empty() ? QImage() : picture.graphic()->toImage();
+    TGraphic& graphic = *picture.graphic();
+    // A metafile's frame may be far larger than any image; the others were bounded when read.
+    if (!ImageLimits::fits(graphic.width(), graphic.height()))
+        raiseConverterFault(ConverterFault::TooLarge,
+                            {graphic.width(), graphic.height(), ImageLimits::MaxPixels, ImageLimits::MaxSidePx});
+    // An image with a side of 0 has no pixels but keeps its size, which an XYZ header holds.
+    const QSize size(graphic.width(), graphic.height());
+    const QImage image = graphic.empty() ? QImage() : graphic.toImage();
     if (settings.target == Target::XYZ)
-        writeXYZ(image, output, settings);
+        writeXYZ(image, size, output, settings);
     else
-        writePng(image, output);
+        writePng(image, size, output);
 }
 
 } // namespace Conversion

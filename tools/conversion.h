@@ -23,7 +23,8 @@ std::optional<Target> targetOf(const QString& fileName);
 //  - XYZ: the palette of an XYZ input is kept; other images give their own colours, and more
 //    than 256 of them raise ETooManyColors unless settings.quantize asks for reduction.
 //  - PNG: an XYZ input becomes an indexed PNG with its palette; anything else RGBA with its own
-//    transparency. An empty image raises EEmptyPng.
+//    transparency. An empty image (a side of 0) raises EEmptyPng, naming its size.
+//  - An empty image keeps its size as XYZ: the header gives it, the palette follows, no pixel.
 // Raises the reader's failure with its own message, or the writer's. Safe to call from several
 // threads at once for different files once the formats are registered.
 void convert(const QString& input, const QString& output, const Settings& settings);

@@ -1,5 +1,7 @@
 #include "tools/convertererrors.h"
 
+#include <exception>
+
 namespace {
 
 constexpr FailureEntry Faults[] = {
@@ -8,7 +10,12 @@ constexpr FailureEntry Faults[] = {
 
 } // namespace
 
-void raiseConverterFault(ConverterFault fault)
+void raiseConverterFault(ConverterFault fault, std::initializer_list<qint64> numbers)
 {
-    raiseEntry(Faults[std::size_t(fault)]);
+    const FailureEntry& entry = Faults[std::size_t(fault)];
+    QString message = QString::fromUtf8(entry.message);
+    for (qint64 number : numbers)
+        message = message.arg(number);
+    entry.raise(message);
+    std::terminate(); // not reached: every raise function throws
 }

@@ -3,14 +3,18 @@
 #include "platform/exceptions.h"
 #include "platform/failuretable.h"
 
+#include <initializer_list>
+
 // The converter's own failure family: what it refuses to write, with its message.
 #define VISTREL_CONVERTER_FAULTS(X)                                                                    \
     X(TooManyColors, ETooManyColors,                                                                   \
       "The image has more than 256 colours, and an XYZ file holds 256; convert with --quantize to "    \
       "reduce them")                                                                                   \
-    X(EmptyPng, EEmptyPng, "The image is empty (0 x 0 pixels), and a PNG file cannot hold an empty image") \
+    X(EmptyPng, EEmptyPng, "The image is empty (%1 x %2 pixels), and a PNG file cannot hold an empty image") \
     X(QuantizeFailed, EQuantizeFailed, "The colours of the image could not be reduced to 256")       \
-    X(PngWriteFailed, EPngWriteFailed, "The image could not be encoded as PNG")
+    X(PngWriteFailed, EPngWriteFailed, "The image could not be encoded as PNG")                        \
+    X(TooLarge, EImageTooLarge,                                                                        \
+      "The image is %1 x %2 pixels, larger than the converter renders (at most %3 pixels, %4 on a side)")
 
 VISTREL_CONVERTER_FAULTS(VISTREL_FAILURE_CLASS)
 
@@ -18,5 +22,6 @@ enum class ConverterFault {
     VISTREL_CONVERTER_FAULTS(VISTREL_FAILURE_CAUSE)
 };
 
-// Raises the failure class of fault with its message.
-[[noreturn]] void raiseConverterFault(ConverterFault fault);
+// Raises the failure class of fault with its message, the placeholders %1, %2, ... of the
+// message filled with numbers in order.
+[[noreturn]] void raiseConverterFault(ConverterFault fault, std::initializer_list<qint64> numbers = {});

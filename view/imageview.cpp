@@ -111,8 +111,11 @@ int TImage::top() const
 void TImage::setBounds(int left, int top, int width, int height)
 {
     if (autoSize_) {
-        width = picture_.width();
-        height = picture_.height();
+        // An image with a side of 0 is empty, and an empty image gives an empty view: a 0 x 5
+        // image does not make the view 5 high.
+        const bool empty = picture_.width() <= 0 || picture_.height() <= 0;
+        width = empty ? 0 : picture_.width();
+        height = empty ? 0 : picture_.height();
     }
     left_ = left;
     top_ = top;
@@ -168,21 +171,39 @@ void TImage::resizeEvent(QResizeEvent* event)
     cacheValid_ = false;
 }
 
-void TImage::renderCache()
+QRect TImage::cachedRect() const
+{
+    return cache_.isNull() ? QRect() : cacheRect_;
+}
+
+QRect TImage::cacheCoverage(const QRect& needed) const
+{
+    // The parent clips whatever the view paints; a view without one is bounded by what it is
+    // asked to paint.
+    QRect reach = parentWidget() ? QRect(-pos(), parentWidget()->size()) : needed;
+    reach.adjust(-reach.width(), -reach.height(), reach.width(), reach.height());
+    if (qint64(width()) * height() <= qint64(reach.width()) * reach.height())
+        return rect();
+    return rect().intersected(reach);
+}
+
+void TImage::renderCache(const QRect& needed)
 {
     cacheValid_ = true;
     cache_ = QImage();
+    cacheRect_ = cacheCoverage(needed);
     TGraphic* graphic = picture_.graphic();
-    if (!graphic || graphic->empty() || destRect().intersected(rect()).isEmpty())
+    const QRect dest = destRect();
+    if (!graphic || graphic->empty() || dest.intersected(cacheRect_).isEmpty())
         return;
     QImage canvas;
     try {
-        canvas = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        canvas = QImage(cacheRect_.size(), QImage::Format_ARGB32_Premultiplied);
         if (canvas.isNull())
             throw EOutOfResources(PlatformText::OutOfResources);
         canvas.fill(Qt::transparent);
         QPainter painter(&canvas);
-        graphic->draw(painter, destRect());
+        graphic->draw(painter, dest.translated(-cacheRect_.topLeft()));
     } catch (...) {
         // Shown after this paint; the image remembers its failure and draws nothing afterwards.
         // What lies beneath then shows through, so the view is opaque no more.
@@ -201,14 +222,17 @@ void TImage::renderCache()
 
 void TImage::paintEvent(QPaintEvent* event)
 {
-    if (!cacheValid_)
-        renderCache();
+    const QRect needed = event->rect().intersected(rect());
+    if (!cacheValid_ || (!needed.isEmpty() && !cacheRect_.contains(needed)))
+        renderCache(needed);
     if (cache_.isNull())
         return;
     QPainter painter(this);
     painter.setCompositionMode(opaque_ ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver);
-    for (const QRect& r : event->region())
-        painter.drawImage(r.topLeft(), cache_, r);
+    for (const QRect& r : event->region()) {
+        const QRect shown = r.intersected(cacheRect_);
+        painter.drawImage(shown.topLeft(), cache_, shown.translated(-cacheRect_.topLeft()));
+    }
 }
 
 void TImage::mousePressEvent(QMouseEvent* event)

@@ -12,8 +12,14 @@ class TGraphic;
 // settings Stretch, Proportional and Center place it, with the image's transparent pixels
 // showing what lies beneath. With AutoSize the view takes its image's size when a new image
 // arrives (both sides above 0) and at every later setting of its position or size (0 x 0
-// without an image). The scaled, keyed image is cached until the picture, the view's size or a
-// setting changes, so moving the view repaints with one blit.
+// without an image or with an empty one, a side of 0). The scaled, keyed image is cached until
+// the picture, the view's size or a setting changes, so moving the view repaints with one blit.
+//
+// The cache is bounded by the parent, not by the view, since an auto-sized view takes its image's
+// size, which a metafile's frame makes as large as a widget gets: a view of at most the area of
+// its reach (its parent's rectangle grown by the parent's width and height on every side, nine
+// parents) is cached whole; a larger one only where it meets the reach around its current
+// position, and a paint that needs a part outside that renders the cache again there.
 //
 // Mouse events, positions relative to the view's top-left corner at delivery: a press of the left
 // button captures the mouse until that button is released (the capture is given up before the
@@ -64,6 +70,9 @@ public:
     // Whether the view covers everything beneath it (an image that leaves nothing out and
     // fills the whole view).
     bool opaque() const;
+    // The part of the view whose rendering is cached, in the view's own coordinates; empty while
+    // nothing is cached.
+    QRect cachedRect() const;
 
 signals:
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
@@ -81,7 +90,8 @@ protected:
 private:
     void pictureChanged();
     void settingChanged();
-    void renderCache();
+    QRect cacheCoverage(const QRect& needed) const;
+    void renderCache(const QRect& needed);
     void cancelCapture();
     QPoint reported(QPointF widgetPoint) const;
 
@@ -96,5 +106,6 @@ private:
     int top_ = 0;
 
     QImage cache_;
+    QRect cacheRect_; // what cache_ covers, or would cover had the drawing not failed
     bool cacheValid_ = false;
 };

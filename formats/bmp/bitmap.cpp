@@ -12,18 +12,29 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+QList<QRgb> atMost256(QList<QRgb> palette)
+{
+    if (palette.size() > 256)
+        palette.resize(256);
+    return palette;
+}
+
+} // namespace
+
 VISTREL_DEFINE_GRAPHIC_CLASS(TBitmap, TGraphic)
 
 TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() = default;
 
-int TBitmap::width() const { return image_.width(); }
-int TBitmap::height() const { return image_.height(); }
+int TBitmap::width() const { return size_.width(); }
+int TBitmap::height() const { return size_.height(); }
 
 void TBitmap::setSize(int width, int height)
 {
     ImageLimits::checkPixels(width, height);
-    if (width == image_.width() && height == image_.height())
+    if (width == this->width() && height == this->height())
         return;
     QImage resized;
     if (width > 0 && height > 0) {
@@ -35,6 +46,7 @@ void TBitmap::setSize(int width, int height)
             std::memcpy(resized.scanLine(y), image_.constScanLine(y), size_t(keptWidth) * sizeof(QRgb));
     }
     image_ = std::move(resized);
+    size_ = QSize(width, height);
     contentChanged();
 }
 
@@ -55,9 +67,7 @@ void TBitmap::setPixel(int x, int y, QRgb color)
 
 void TBitmap::setPalette(QList<QRgb> palette)
 {
-    if (palette.size() > 256)
-        palette.resize(256);
-    palette_ = std::move(palette);
+    palette_ = atMost256(std::move(palette));
     contentChanged();
 }
 
@@ -78,10 +88,19 @@ QRgb TBitmap::transparentColor() const
 void TBitmap::setImage(const QImage& image, QList<QRgb> palette, bool monochrome)
 {
     image_ = image.convertToFormat(QImage::Format_RGB32);
-    if (palette.size() > 256)
-        palette.resize(256);
-    palette_ = std::move(palette);
+    size_ = image_.size();
+    palette_ = atMost256(std::move(palette));
     monochrome_ = monochrome;
+    contentChanged();
+}
+
+void TBitmap::setEmptyImage(int width, int height, QList<QRgb> palette)
+{
+    Q_ASSERT(width >= 0 && height >= 0 && (width == 0 || height == 0));
+    image_ = QImage();
+    size_ = QSize(width, height);
+    palette_ = atMost256(std::move(palette));
+    monochrome_ = false;
     contentChanged();
 }
 
@@ -89,6 +108,7 @@ void TBitmap::loadFromStream(TStream& stream)
 {
     BmpFormat::Bitmap bitmap = BmpFormat::read(stream);
     image_ = std::move(bitmap.image);
+    size_ = image_.size();
     palette_ = std::move(bitmap.palette);
     monochrome_ = bitmap.monochrome;
     contentChanged();

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 #include <QRgb>
+#include <QSize>
 
 // A raster image: pixels as RGB values (held as QImage::Format_RGB32), an optional palette of
 // up to 256 entries and a transparent colour, the pixel at column 0 of the bottom row (white for
@@ -17,6 +18,8 @@ public:
     TBitmap();
     ~TBitmap() override;
 
+    // The size as set or read; a bitmap with a side of 0 holds no pixels but keeps its other side
+    // (a 0 x 5 bitmap reports 0 x 5, and empty()).
     int width() const override;
     int height() const override;
     // New pixels are black. Raises EOutOfResources beyond the bounds of ImageLimits.
@@ -36,9 +39,13 @@ public:
     bool monochrome() const { return monochrome_; }
     QRgb transparentColor() const;
 
-    // All pixels at once, Format_RGB32. setImage takes any format and converts it.
+    // All pixels at once, Format_RGB32 (null when a side is 0). setImage takes any format and
+    // converts it; the bitmap takes the image's size.
     const QImage& image() const { return image_; }
     void setImage(const QImage& image, QList<QRgb> palette = {}, bool monochrome = false);
+    // No pixels, the size width x height of which a side is 0 (a file's size kept as it gives
+    // it), and the palette; changes once.
+    void setEmptyImage(int width, int height, QList<QRgb> palette);
 
     // BMP: 0 bytes give an empty 0 x 0 bitmap; 1 to 13 bytes raise EReadError; 14 or more
     // without "BM" raise EInvalidGraphic "Bitmap ist ungültig"; pixel data shorter than the
@@ -54,6 +61,8 @@ private:
     void contentChanged();
 
     QImage image_;
+    // image_'s size, or the size of a bitmap without pixels.
+    QSize size_{0, 0};
     QList<QRgb> palette_;
     bool monochrome_ = false;
     // The pixels with the transparent colour left out, made at the first transparent drawing

@@ -27,14 +27,36 @@ Colors colorsOf(const QList<QRgb>& palette)
     return colors;
 }
 
-// One channel of a masked pixel: its bits moved to the top of a byte.
-struct Channel {
-    quint32 mask = 0;
-    int shift = 0;
-    int up = 0;
+// One channel of a masked pixel, scaled so that its largest value gives 255 and 0 gives 0
+// (rounded to the nearest byte value): five bits of 31 give 255, not 248. Channels of up to 8
+// bits go through a table; wider ones, which only unusual files have, are divided per pixel.
+class Channel {
+public:
+    explicit Channel(quint32 mask)
+        : mask_(mask), shift_(mask ? std::countr_zero(mask) : 0), largest_(mask >> shift_)
+    {
+        if (largest_ <= 0xFF) {
+            for (quint32 v = 0; v <= largest_; ++v)
+                narrow_[v] = scaled(v);
+        }
+    }
 
-    explicit Channel(quint32 m) : mask(m), shift(m ? std::countr_zero(m) : 0), up(8 - std::popcount(m)) {}
-    quint32 operator()(quint32 pixel) const { return mask ? ((pixel & mask) >> shift) << up : 0; }
+    quint32 operator()(quint32 pixel) const
+    {
+        const quint32 v = (pixel & mask_) >> shift_;
+        return largest_ <= 0xFF ? narrow_[v] : scaled(v);
+    }
+
+private:
+    quint32 scaled(quint32 v) const
+    {
+        return largest_ == 0 ? 0 : quint32((quint64(v) * 255 + largest_ / 2) / largest_);
+    }
+
+    quint32 mask_;
+    int shift_;
+    quint64 largest_;
+    std::array<uchar, 256> narrow_{};
 };
 
 template <class IndexAt>

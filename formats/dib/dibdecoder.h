@@ -9,11 +9,11 @@
 class TStream;
 
 // Decodes the pixels of a device-independent bitmap: 1, 4 and 8 bits through the colour table,
-// 16 and 32 bits through their masks (each channel's bits put at the top of its byte), 24 bits,
-// RLE8 and RLE4, bottom-up or top-down rows. Serves BMP files, the images of ICO files (whose
-// header gives twice the image's height) and the bitmap records of metafiles: a DIB in memory
-// is decoded with DibHeader::read(), DibHeader::readPalette() and decodePixels(). Every bound is
-// checked before the image is allocated.
+// 16 and 32 bits through their masks (each channel, of any width, scaled so that its largest
+// value gives 255), 24 bits, RLE8 and RLE4, bottom-up or top-down rows. Serves BMP files, the
+// images of ICO files (whose header gives twice the image's height) and the bitmap records of
+// metafiles: a DIB in memory is decoded with DibHeader::read(), DibHeader::readPalette() and
+// decodePixels(). Every bound is checked before the image is allocated.
 namespace DibDecoder {
 
 // What becomes of the fourth byte of 32-bit BI_RGB pixels.

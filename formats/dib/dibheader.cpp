@@ -26,8 +26,8 @@ bool isHeaderSize(quint32 size)
     return size == 12 || size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
 }
 
-// A mask must be one run of at most 8 set bits (or none) inside the pixel's bits, apart from
-// the other masks; wider channels are not taken.
+// A mask must be one run of set bits (or none) inside the pixel's bits, apart from the other
+// masks. Its width is free: the decoder scales every channel to a byte.
 bool masksValid(const quint32 (&masks)[3], int bitCount)
 {
     const quint64 pixelBits = (quint64(1) << bitCount) - 1;
@@ -36,8 +36,8 @@ bool masksValid(const quint32 (&masks)[3], int bitCount)
         if (mask & ~pixelBits || mask & seen)
             return false;
         if (mask != 0) {
-            const quint32 shifted = mask >> std::countr_zero(mask);
-            if ((shifted & (shifted + 1)) != 0 || shifted > 0xFF)
+            const quint64 shifted = mask >> std::countr_zero(mask);
+            if ((shifted & (shifted + 1)) != 0)
                 return false;
         }
         seen |= mask;

@@ -40,7 +40,9 @@ struct Header {
 // Reads the info header at dib, of which available bytes exist, and its masks. A header or
 // masks running past available raise EReadError "Stream-Lesefehler"; a size, bit count,
 // compression, plane count, mask or dimension that this reader does not take (including
-// top-down RLE and more than 256 palette entries) raise EInvalidGraphic with invalidMessage.
+// top-down RLE, more than 256 palette entries, and a mask that is not one run of bits inside the
+// pixel or that overlaps another; a mask may be of any width) raise EInvalidGraphic with
+// invalidMessage.
 Header read(const uchar* dib, qint64 available, const char* invalidMessage);
 
 // The colour table of a header as RGB values (alpha 0xFF). A table running past available

@@ -14,25 +14,26 @@ namespace JpegCodec {
 
 namespace {
 
-struct ErrorState {
-    jpeg_error_mgr manager; // first member: libjpeg's err pointer is cast back to the state
-    std::jmp_buf jump;
-    int code;
-    // Set once the header is read: from then on the data must not end before the pixels do.
-    bool readingPixels;
-};
-
-struct ProgressState {
-    jpeg_progress_mgr manager; // first member: libjpeg's progress pointer is cast back
-    int scansCounted;
-    unsigned long long scanBlocks; // the blocks of every scan begun so far
-};
-
-// Everything one libjpeg run needs, in one plain struct that the caller's frame holds.
+// Everything one libjpeg run needs, in one plain struct that the caller's frame holds; libjpeg's
+// callbacks reach it through client_data.
 struct Job {
     jpeg_decompress_struct cinfo;
-    ErrorState error;
-    ProgressState progress;
+    jpeg_error_mgr errorManager;
+    jpeg_progress_mgr progressManager;
+    std::jmp_buf jump;
+    int code;
+    // Set once the header is read: from then on the scans are judged for missing data.
+    bool readingPixels;
+    // The scans begun so far: their number, their blocks together, and one bit per component
+    // (by component index) whose base scan has begun, the scan that codes every block's DC
+    // coefficient from nothing (any scan of a sequential file).
+    int scansNoted;
+    unsigned long long scanBlocks;
+    unsigned baseScanComponents;
+    // The source ran out (JWRN_JPEG_EOF); libjpeg then reads an end marker of its own.
+    bool dataEnded;
+    // libjpeg's warning that an AC scan came before any DC scan of its component, or 0.
+    int dcMissingCode;
     const unsigned char* data;
     unsigned long size;
     unsigned char* pixels; // null: read the header only
@@ -41,26 +42,79 @@ struct Job {
     int height;
 };
 
-void errorExit(j_common_ptr cinfo)
+Job* jobOf(j_common_ptr cinfo)
 {
-    auto* state = reinterpret_cast<ErrorState*>(cinfo->err);
-    state->code = state->manager.msg_code;
-    std::longjmp(state->jump, 1);
+    return static_cast<Job*>(cinfo->client_data);
 }
 
-// libjpeg reports a premature end of the pixel data as a warning, where the data ends or where
-// a scan runs into a marker, and fills the missing rest of the picture with grey; here either
-// ends the run like an error. In the header libjpeg's own course (an inserted end marker) ends
-// in an error of its own. Other warnings (extraneous bytes, bad codes in the entropy data)
-// leave a usable picture and are only counted.
-void emitMessage(j_common_ptr cinfo, int level)
+[[noreturn]] void fail(Job* job, int code)
+{
+    job->code = code;
+    std::longjmp(job->jump, 1);
+}
+
+void errorExit(j_common_ptr cinfo)
+{
+    fail(jobOf(cinfo), cinfo->err->msg_code);
+}
+
+bool isBaseScan(j_decompress_ptr cinfo)
+{
+    return !cinfo->progressive_mode || (cinfo->Ss == 0 && cinfo->Ah == 0);
+}
+
+// Takes in the scans begun since the last call, before their data is read.
+void noteScans(Job* job)
+{
+    j_decompress_ptr cinfo = &job->cinfo;
+    while (job->scansNoted < cinfo->input_scan_number) {
+        ++job->scansNoted;
+        for (int i = 0; i < cinfo->comps_in_scan; ++i) {
+            const jpeg_component_info* component = cinfo->cur_comp_info[i];
+            job->scanBlocks += (unsigned long long)component->width_in_blocks * component->height_in_blocks;
+            if (isBaseScan(cinfo))
+                job->baseScanComponents |= 1u << component->component_index;
+        }
+    }
+}
+
+// Whether the warning says that the entropy decoder of the current scan filled blocks with
+// zeros because their data is not in the file. A Huffman decoder says so itself when it needs
+// bits past the end of the scan's data (JWRN_HIT_MARKER: the data ran into a marker, or into
+// the end marker libjpeg reads after the source ran out). An arithmetic decoder reads zeros
+// past the data without a word, and also reads a byte or two ahead at the end of a complete
+// scan, so there only the source running out before the scan's last row counts.
+bool blocksFilledIn(j_decompress_ptr cinfo, int code)
+{
+    if (code == JWRN_HIT_MARKER)
+        return true;
+    return cinfo->arith_code && code == JWRN_JPEG_EOF && cinfo->input_iMCU_row + 1 < cinfo->total_iMCU_rows;
+}
+
+// libjpeg reports data missing from the scans with warnings only and gives the blocks it lacks
+// zero coefficients. Where a base scan lost blocks, they have no value of their own (grey, or
+// no colour of their own in a chroma component): part of the picture has no data in the file,
+// and the run ends with the warning's code, or with the source's end where that caused it.
+// Blocks that only a later scan of a progressive file lost keep what the earlier scans gave
+// them, a complete, coarser picture; that and every other warning (bytes before a marker, bad
+// codes in the entropy data) lets the run go on.
+void emitMessage(j_common_ptr common, int level)
 {
     if (level >= 0)
         return;
-    const int code = cinfo->err->msg_code;
-    if (reinterpret_cast<ErrorState*>(cinfo->err)->readingPixels && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
-        errorExit(cinfo);
-    ++cinfo->err->num_warnings;
+    ++common->err->num_warnings;
+    Job* job = jobOf(common);
+    if (!job->readingPixels)
+        return;
+    const auto cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    const int code = common->err->msg_code;
+    noteScans(job);
+    if (code == JWRN_JPEG_EOF)
+        job->dataEnded = true;
+    if (code == JWRN_BOGUS_PROGRESSION && common->err->msg_parm.i[1] == 0 && cinfo->Ss > 0 && job->dcMissingCode == 0)
+        job->dcMissingCode = code;
+    if (blocksFilledIn(cinfo, code) && isBaseScan(cinfo))
+        fail(job, job->dataEnded ? JWRN_JPEG_EOF : code);
 }
 
 void outputMessage(j_common_ptr) {}
@@ -73,16 +127,22 @@ void progressMonitor(j_common_ptr common)
     if (!common->is_decompressor)
         return;
     const auto cinfo = reinterpret_cast<j_decompress_ptr>(common);
-    auto* state = reinterpret_cast<ProgressState*>(common->progress);
-    while (state->scansCounted < cinfo->input_scan_number) {
-        ++state->scansCounted;
-        for (int i = 0; i < cinfo->comps_in_scan; ++i) {
-            const jpeg_component_info* component = cinfo->cur_comp_info[i];
-            state->scanBlocks += (unsigned long long)component->width_in_blocks * component->height_in_blocks;
-        }
-    }
-    if (cinfo->input_scan_number > MaxScans || state->scanBlocks > MaxScanBlocks)
+    Job* job = jobOf(common);
+    noteScans(job);
+    if (cinfo->input_scan_number > MaxScans || job->scanBlocks > MaxScanBlocks)
         ERREXIT1(common, JERR_BAD_SCAN_SCRIPT, cinfo->input_scan_number);
+}
+
+// After the scans of a file of several scans are read (jpeg_start_decompress reads them all;
+// a file of one scan has every component in it): a component without a base scan has no data
+// of its own, whether the file ended before it (libjpeg says nothing when an end marker comes
+// early) or its AC scans came without one (libjpeg fills in a DC of 0).
+void requireBaseScans(Job* job)
+{
+    noteScans(job);
+    const unsigned allComponents = (1u << job->cinfo.num_components) - 1;
+    if ((job->baseScanComponents & allComponents) != allComponents)
+        fail(job, job->dcMissingCode != 0 && !job->dataEnded ? job->dcMissingCode : JWRN_JPEG_EOF);
 }
 
 // Adobe writes CMYK with 255 meaning no ink, so each colour is the product of its own value and
@@ -102,28 +162,27 @@ void convertInvertedCmyk(const JSAMPLE* cmyk, std::uint32_t* rgb, JDIMENSION wid
 int run(Job* job)
 {
     j_decompress_ptr cinfo = &job->cinfo;
-    cinfo->err = jpeg_std_error(&job->error.manager);
-    job->error.manager.error_exit = errorExit;
-    job->error.manager.emit_message = emitMessage;
-    job->error.manager.output_message = outputMessage;
-    job->error.code = 0;
-    job->error.readingPixels = false;
-    if (setjmp(job->error.jump)) {
+    cinfo->err = jpeg_std_error(&job->errorManager);
+    job->errorManager.error_exit = errorExit;
+    job->errorManager.emit_message = emitMessage;
+    job->errorManager.output_message = outputMessage;
+    cinfo->client_data = job;
+    if (setjmp(job->jump)) {
         jpeg_destroy_decompress(cinfo);
-        return job->error.code;
+        return job->code;
     }
     jpeg_create_decompress(cinfo);
-    job->progress.manager.progress_monitor = progressMonitor;
-    cinfo->progress = &job->progress.manager;
+    job->progressManager.progress_monitor = progressMonitor;
+    cinfo->progress = &job->progressManager;
     jpeg_mem_src(cinfo, job->data, job->size);
     jpeg_read_header(cinfo, TRUE);
-    job->error.readingPixels = true;
     if (!job->pixels) {
         job->width = int(cinfo->image_width);
         job->height = int(cinfo->image_height);
         jpeg_destroy_decompress(cinfo);
         return 0;
     }
+    job->readingPixels = true;
 
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
@@ -135,6 +194,7 @@ int run(Job* job)
     // the fourth byte set to 0xFF.
     cinfo->out_color_space = cmyk ? JCS_CMYK : rgb32;
     jpeg_start_decompress(cinfo);
+    requireBaseScans(job);
     if (cinfo->output_width != JDIMENSION(job->width) || cinfo->output_height != JDIMENSION(job->height) ||
         cinfo->output_components != 4)
         ERREXIT(cinfo, JERR_BAD_STATE);

@@ -29,9 +29,14 @@ int readHeader(const unsigned char* data, unsigned long size, Header* header);
 // QImage::Format_RGB32 (native 32-bit words 0xffRRGGBB), rows bytesPerLine apart; width and
 // height must be those readHeader gave. Grayscale, YCbCr and RGB files are converted by
 // libjpeg; CMYK and YCCK files are taken as Adobe writes them (inverted) and multiplied out to
-// RGB. A premature end of the pixel data, where the data ends (JWRN_JPEG_EOF) or where a scan
-// runs into a marker (JWRN_HIT_MARKER, a cut file with its end marker put back), is an error
-// with that warning's code, not a grey-filled rest.
+// RGB. Warnings are no failure, with one exception: where part of the picture has no data in
+// the file, that is, where libjpeg fills in blocks that a component's base scan (a sequential
+// scan, or the first DC scan of a progressive file) does not hold, the result is the code of
+// libjpeg's warning about the missing data: JWRN_JPEG_EOF where the data ends, JWRN_HIT_MARKER
+// where a scan runs into a marker (a cut file with its end marker put back),
+// JWRN_BOGUS_PROGRESSION where AC scans come without a DC scan; JWRN_JPEG_EOF also for a
+// component that no scan codes. A progressive file whose later scans are cut or missing gives
+// its complete, coarser picture.
 int decode(const unsigned char* data, unsigned long size, unsigned char* pixels, long bytesPerLine, int width,
            int height);
 

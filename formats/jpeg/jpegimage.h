@@ -26,8 +26,9 @@ public:
     void loadFromStream(TStream& stream) override;
     void saveToStream(TStream& stream) const override;
 
-    // The decoded pixels (QImage::Format_RGB32), decoded at the first call. A decoding error
-    // raises EJPEG once; afterwards the image is null and nothing is drawn.
+    // The decoded pixels (QImage::Format_RGB32), decoded at the first call. A decoding error,
+    // or a picture part of which has no data in the file (JpegCodec::decode), raises EJPEG
+    // once; afterwards the image is null and nothing is drawn.
     const QImage& bitmap();
     void draw(QPainter& painter, const QRect& rect) override;
     // The decoded pixels, opaque; raises as bitmap() does.

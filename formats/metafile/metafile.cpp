@@ -19,6 +19,11 @@
 // frame of d hundredths of a millimetre is d x 96 / 2540 pixels, a WMF box of d units is
 // d x 96 / units per inch pixels, d being the difference of the two edges whatever their order.
 // An EMF whose frame is empty on an axis takes the bounds there, in pixels, edges included.
+//
+// Loading allocates nothing by the frame, and drawing plays the records into whatever rectangle
+// it is given, so the frame's area is not bounded: a drawing of 3 x 4 metres at 96 pixels per
+// inch is an ordinary file. Each side is, by the largest size a view takes; that also keeps
+// every coordinate of the mapped frame far from the limits of int.
 
 namespace {
 
@@ -68,7 +73,7 @@ void TMetafile::loadFromStream(TStream& stream)
     } else {
         ByteFields::raiseInvalid(ImagingText::InvalidMetafile);
     }
-    ImageLimits::checkPixels(width, height);
+    ImageLimits::checkSides(width, height);
     data_ = std::move(data);
     enhanced_ = enhanced;
     width_ = int(width);

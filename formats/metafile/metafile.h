@@ -24,8 +24,9 @@ public:
     const QByteArray& data() const { return data_; }
 
     // Anything but a well-formed EMF or placeable WMF (EmfReader::check, WmfReader::check)
-    // raises EInvalidGraphic "Metadatei ist ungültig"; a frame of which either side or the area lies beyond the bounds
-    // of ImageLimits raises EOutOfResources.
+    // raises EInvalidGraphic "Metadatei ist ungültig"; a frame of which either side lies beyond
+    // ImageLimits::MaxSidePx raises EOutOfResources. The frame's area is not bounded: nothing is
+    // allocated by it here, and toImage() allocates through ImageLimits.
     void loadFromStream(TStream& stream) override;
     void saveToStream(TStream& stream) const override;
     // Plays the records into rect, clipped to it. A record that makes no sense is skipped and

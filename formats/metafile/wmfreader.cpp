@@ -38,22 +38,21 @@ Header check(const uchar* bytes, qint64 size)
     const quint16 type = u16(meta);
     if ((type != 1 && type != 2) || u16(meta + 2) != MetaHeaderWords)
         raiseInvalid();
-    const qint64 totalWords = u32(meta + 6);
-    const qint64 largestWords = u32(meta + 12);
+    // The METAHEADER's totals (size, largest record) are not compared with the records: writers
+    // disagree on them (some count the placeable header in the size), and playing needs only the
+    // records themselves. The object count sizes the object table.
     header.objects = u16(meta + 10);
     qint64 pos = PlaceableHeaderBytes + MetaHeaderBytes;
     for (;;) {
         if (size - pos < 2 * MinimumRecordWords)
             raiseInvalid();
         const qint64 words = u32(bytes + pos);
-        if (words < MinimumRecordWords || words > (size - pos) / 2 || words > largestWords)
+        if (words < MinimumRecordWords || words > (size - pos) / 2)
             raiseInvalid();
         pos += 2 * words;
         if (words == MinimumRecordWords && u16(bytes + pos - 2) == 0)
             break;
     }
-    if ((pos - PlaceableHeaderBytes) / 2 != totalWords)
-        raiseInvalid();
     return header;
 }
 

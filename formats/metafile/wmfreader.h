@@ -6,9 +6,10 @@
 // (u32 key 0x9AC6CDD7, u16 handle, the bounding box as four i16 left, top, right, bottom in
 // logical units, u16 units per inch, u32 reserved, u16 checksum: the XOR of the ten u16 words
 // before it), then the 18-byte METAHEADER (u16 type 1 or 2, u16 header size 9 in words, u16
-// version, u32 size of the metafile in words from the METAHEADER on, u16 object count, u32
-// largest record in words, u16 unused), then records of u32 size in 16-bit words (at least 3)
-// and u16 function, then the parameters, ending with the record of size 3 and function 0.
+// version, u32 size of the metafile in words from the METAHEADER on, though some writers count
+// the placeable header too, u16 object count, u32 largest record in words, u16 unused), then
+// records of u32 size in 16-bit words (at least 3) and u16 function, then the parameters,
+// ending with the record of size 3 and function 0.
 namespace WmfReader {
 
 inline constexpr qint64 PlaceableHeaderBytes = 22;
@@ -27,9 +28,10 @@ struct Header {
 bool recognised(const uchar* bytes, qint64 size);
 
 // Checks the records of a recognised file and reads the headers: 0 units per inch, a METAHEADER
-// of another type or size, a record running past the data or of fewer than 3 words, a record
-// larger than the METAHEADER's largest, no end record, or an end record elsewhere than where the
-// METAHEADER's size puts it raise EInvalidGraphic "Metadatei ist ungültig".
+// cut short or of another type or size, a record running past the data or of fewer than 3
+// words, or no end record raise EInvalidGraphic "Metadatei ist ungültig". The METAHEADER's size
+// and largest record are not checked against the records (other writers count the size
+// differently); whatever follows the end record is ignored.
 Header check(const uchar* bytes, qint64 size);
 
 // Walks the records of a checked file up to the end record; each record still reads with bounds

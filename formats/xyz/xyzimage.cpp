@@ -9,16 +9,21 @@ VISTREL_DEFINE_GRAPHIC_CLASS(TXYZImage, TBitmap)
 void TXYZImage::loadFromStream(TStream& stream)
 {
     XYZReader::Decoded decoded = XYZReader::read(stream);
-    setImage(decoded.image, std::move(decoded.palette));
+    if (decoded.image.isNull())
+        setEmptyImage(decoded.width, decoded.height, std::move(decoded.palette));
+    else
+        setImage(decoded.image, std::move(decoded.palette));
 }
 
 void TXYZImage::saveToStream(TStream& stream) const
 {
-    XYZWriter::write(stream, image(), palette(), zlibLevel(CompressionLevel));
+    XYZWriter::write(stream, QSize(width(), height()), image(), palette(), zlibLevel(CompressionLevel));
 }
 
 QImage TXYZImage::toImage()
 {
+    if (empty())
+        return {};
     const XYZWriter::FilePalette file = XYZWriter::filePalette(image(), palette());
     QImage indexed(width(), height(), QImage::Format_Indexed8);
     indexed.setColorTable(file.entries);

@@ -14,11 +14,14 @@ public:
     TCompressionLevel CompressionLevel = TCompressionLevel::None;
 
     bool transparent() const override { return true; }
-    // Raises what XYZReader::read raises; on failure the image keeps what it held.
+    // Takes the file's size, a side of 0 included (a 0 x 5 file gives a 0 x 5 image without
+    // pixels), its palette and its pixels. Raises what XYZReader::read raises; on failure the
+    // image keeps what it held.
     void loadFromStream(TStream& stream) override;
-    // Raises what XYZWriter::write raises.
+    // Writes the image's size, its palette and its pixels. Raises what XYZWriter::write raises.
     void saveToStream(TStream& stream) const override;
     // The pixels as palette indices: Format_Indexed8 with the 256 palette entries as its colour
-    // table, each pixel the nearest entry of its colour (its own entry for pixels as read).
+    // table, each pixel the nearest entry of its colour (its own entry for pixels as read); a
+    // null image when a side is 0.
     QImage toImage() override;
 };

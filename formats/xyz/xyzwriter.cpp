@@ -73,18 +73,22 @@ FilePalette filePalette(const QImage& image, const QList<QRgb>& palette)
     return result;
 }
 
-void write(TStream& destination, const QImage& source, const QList<QRgb>& palette, int zlibLevel)
+void write(TStream& destination, QSize size, const QImage& source, const QList<QRgb>& palette, int zlibLevel)
 {
-    if (source.width() > MaxSide || source.height() > MaxSide)
+    const bool hasPixels = size.width() > 0 && size.height() > 0;
+    if (size.width() < 0 || size.height() < 0 || size.width() > MaxSide || size.height() > MaxSide
+        || (hasPixels && source.size() != size))
         raiseXYZFault(XYZFault::Write);
-    const QImage image = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
+    QImage image;
+    if (hasPixels)
+        image = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
     const FilePalette file = filePalette(image, palette);
 
     writeChecked(destination, "XYZ1", 4);
     uchar side[2];
-    qToLittleEndian(quint16(image.width()), side);
+    qToLittleEndian(quint16(size.width()), side);
     writeChecked(destination, side, 2);
-    qToLittleEndian(quint16(image.height()), side);
+    qToLittleEndian(quint16(size.height()), side);
     writeChecked(destination, side, 2);
 
     TCompressionStream body(destination, zlibLevel);

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QRgb>
+#include <QSize>
 
 class TStream;
 
@@ -22,13 +23,15 @@ struct FilePalette {
 };
 FilePalette filePalette(const QImage& image, const QList<QRgb>& palette);
 
-// Writes image (any format; alpha is ignored) as an XYZ file at the destination's position: the
-// header, checked write by write, then one zlib stream at zlibLevel (-1 to 9, usual settings)
-// with the palette of filePalette() and, for each pixel, the index of the usable entry nearest
-// to its colour (the first of equally near ones). A side beyond 65,535 cannot be described by
-// the header: such an image raises EXYZWriteError before anything is written.
+// Writes an XYZ file of size (the header's width and height) at the destination's position:
+// the header, checked write by write, then one zlib stream at zlibLevel (-1 to 9, usual
+// settings) with the palette of filePalette() and, for each pixel of image (any format, of that
+// size; alpha is ignored), the index of the usable entry nearest to its colour (the first of
+// equally near ones). When a side of size is 0 no pixel is written and image, null then, is not
+// looked at. A side beyond 65,535 cannot be described by the header, and an image of another
+// size than size cannot be written: both raise EXYZWriteError before anything is written.
 // Raises EXYZWriteError when the destination takes less than the magic, the width or the
 // height; EWriteError "Stream-Schreibfehler" when it takes less of the compressed data.
-void write(TStream& destination, const QImage& image, const QList<QRgb>& palette, int zlibLevel);
+void write(TStream& destination, QSize size, const QImage& image, const QList<QRgb>& palette, int zlibLevel);
 
 } // namespace XYZWriter

@@ -5,7 +5,9 @@
 
 Loads a background and a picture through the open dialog by typing their paths, drags the
 picture against the left edge, steps y with the spin button, chooses a damaged file, and closes
-the window with Alt+F4. Positions are checked on screenshots; the edits' texts and the failure
+the window with Alt+F4; then starts it a few more times. At every start the window must stand
+centred on the screen, frame included; its hints must ask for a fixed size and a caption bar
+without minimise and maximise buttons. Positions are checked on screenshots; the edits' texts and the failure
 box are read through the accessibility bus (AT-SPI), as a screen reader reads them.
 Exits 0 on success, 1 on a failed check, 77 when no X server (or a needed tool) is available.
 Screenshots and the program's output are left in the --out folder. The picture is an XYZ file;
@@ -39,6 +41,7 @@ Y_UPDOWN = (168, 15, 17, 24)
 
 COLOUR_TOLERANCE = 8
 WAIT_S = 20
+RESTARTS = 5
 
 TRUNCATED_PNG_MESSAGE = ('This "Portable Network Graphics" image is invalid because the decoder '
                          'found an unexpected end of the file.')
@@ -212,6 +215,55 @@ class Session:
         return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
                 int(info["Width"]), int(info["Height"]))
 
+    def frame_extents(self, window):
+        """(left, right, top, bottom) of the frame the window manager reports, or None."""
+        out = self.run("xprop", "-id", window, "-notype", "_NET_FRAME_EXTENTS", check=False)
+        _, _, values = out.partition("=")
+        parts = [int(v) for v in values.replace(",", " ").split() if v.isdigit()]
+        return tuple(parts) if len(parts) == 4 else None
+
+    def centred_client_origin(self, window):
+        """Where the client area stands when the window, frame included, is centred on the screen."""
+        extents = self.frame_extents(window)
+        if extents is None:
+            return None
+        left, right, top, bottom = extents
+        outer = (CLIENT_SIZE[0] + left + right, CLIENT_SIZE[1] + top + bottom)
+        return (max(0, (SCREEN[0] - outer[0]) // 2) + left, max(0, (SCREEN[1] - outer[1]) // 2) + top)
+
+    def expect_caption_hints(self, window):
+        """The hints that ask for a caption bar with the close button only and a fixed size."""
+        hints = self.run("xprop", "-id", window, "WM_NORMAL_HINTS", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS")
+        size = f"{CLIENT_SIZE[0]} by {CLIENT_SIZE[1]}"
+        for want in (f"minimum size: {size}", f"maximum size: {size}"):
+            if want not in hints:
+                raise CheckFailed(f"WM_NORMAL_HINTS lack {want!r}: {hints}")
+        motif = [int(v, 16) for v in hints.split("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = ")[1].split("\n")[0].split(", ")]
+        minimise, maximise = 0x8, 0x10
+        if not motif[0] & 1 or motif[1] & (minimise | maximise):
+            raise CheckFailed(f"_MOTIF_WM_HINTS allow minimising or maximising: {motif}")
+        for action in ("_NET_WM_ACTION_MAXIMIZE", "_NET_WM_ACTION_RESIZE"):
+            if action in hints:
+                raise CheckFailed(f"the window manager allows {action}: {hints}")
+
+    def start_centred(self):
+        """Starts the program once more and waits until its window stands centred, then ends it."""
+        self.start_app()
+        try:
+            def centred():
+                windows = [w for w in self.windows_named(WINDOW_TITLE) if self.geometry(w)[2:] == CLIENT_SIZE]
+                if len(windows) != 1:
+                    return None
+                want = self.centred_client_origin(windows[0])
+                got = self.geometry(windows[0])[:2]
+                if got != want:
+                    raise CheckFailed(f"client area at {got}, centred it stands at {want}")
+                return got
+            return poll("the window centred on the screen", centred)
+        finally:
+            self.app.terminate()
+            self.app.wait(timeout=WAIT_S)
+
     def click(self, screen_x, screen_y):
         self.run("xdotool", "mousemove", "--sync", str(screen_x), str(screen_y), "click", "1")
 
@@ -366,6 +418,10 @@ class Session:
             return windows[0] if black and self.geometry(windows[0]) == geometry else None
         window = poll("the main window, settled, with its black screen area", window_settled)
         step(f"window shown, its client area at {self.origin[0]},{self.origin[1]}")
+        want = self.centred_client_origin(window)
+        if self.origin != want:
+            raise CheckFailed(f"window not centred: client area at {self.origin}, centred at {want}")
+        self.expect_caption_hints(window)
         self.expect_edits("160", "120", "at start")
         self.dump_tree(os.path.join(self.out, "accessible-tree.txt"))
 
@@ -430,6 +486,12 @@ class Session:
             raise CheckFailed("the program did not end after Alt+F4")
         if code != 0:
             raise CheckFailed(f"exit code {code}, want 0")
+
+        # Whether the window manager's frame is known when the window is first activated varies
+        # from start to start; the window must stand centred either way.
+        step(f"7. {RESTARTS} more starts: each time the window stands centred, frame included")
+        for _ in range(RESTARTS):
+            self.start_centred()
 
 
 def main():

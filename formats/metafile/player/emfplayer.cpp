@@ -4,10 +4,12 @@
 #include "formats/metafile/metalimits.h"
 #include "formats/metafile/player/metabitmap.h"
 #include "formats/metafile/player/metacanvas.h"
+#include "imaging/rasterdraw.h"
 
 #include <QPainter>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -28,6 +30,7 @@ enum Type : quint32 {
     SetMapMode = 17,
     SetBkMode = 18,
     SetPolyFillMode = 19,
+    SetRop2 = 20,
     SetTextAlign = 22,
     SetTextColor = 24,
     SetBkColor = 25,
@@ -64,6 +67,10 @@ enum Type : quint32 {
     StrokePath = 64,
     SelectClipPath = 67,
     AbortPath = 68,
+    FillRgn = 71,
+    FrameRgn = 72,
+    InvertRgn = 73,
+    PaintRgn = 74,
     ExtSelectClipRgn = 75,
     BitBlt = 76,
     StretchBlt = 77,
@@ -82,11 +89,25 @@ enum Type : quint32 {
     CreateMonoBrush = 93,
     CreateDibPatternBrushPt = 94,
     ExtCreatePen = 95,
+    SmallTextOut = 108,
+    AlphaBlend = 114,
+    TransparentBlt = 116,
+    GradientFill = 118,
 };
 
 constexpr quint32 StockObject = 0x80000000;
 constexpr quint32 RopSrcCopy = 0x00CC0020;
 constexpr quint32 DibRgbColors = 0;
+// SmallTextOut options: no rectangle recorded; characters of 8 bits.
+constexpr quint32 EtoNoRect = 0x100;
+constexpr quint32 EtoSmallChars = 0x200;
+// GradientFill modes.
+constexpr quint32 GradientRectH = 0;
+constexpr quint32 GradientRectV = 1;
+constexpr quint32 GradientTriangle = 2;
+// AlphaBlend: the one blend operation, and the flag of a source with its own alpha.
+constexpr quint32 AcSrcOver = 0;
+constexpr quint32 AcSrcAlpha = 1;
 constexpr double DefaultPxPerMm = 96 / 25.4;
 constexpr qint64 MaxPenDashes = 16;
 
@@ -155,9 +176,19 @@ private:
     void createPatternBrush();
     void createFont();
     void createPalette();
+    // The rectangles of the RegionData at offset: a 32-byte header (its size, its type, the
+    // number of rectangles, their bytes, the bounds), then the rectangles as four i32 each.
+    QList<QRect> regionRects(qint64 offset) const;
+    // The brush at index of the object table or of the stock objects; none for another kind.
+    std::optional<MetaBrush> brushAt(quint32 index) const;
+    void regionRecord(quint32 type);
     void selectClipRegion();
+    QString chars(qint64 offset, qint64 count, bool wide) const;
     void text(bool wide);
+    void smallText();
+    void gradientFill();
     void blit(quint32 type);
+    void blend(quint32 type);
 
     MetaCanvas canvas_;
     MetaObjectTable objects_;
@@ -348,22 +379,129 @@ void Player::createPalette()
     objects_.put(record_->u32(8), palette);
 }
 
+QList<QRect> Player::regionRects(qint64 offset) const
+{
+    const qint64 count = record_->u32(offset + 8);
+    const qint64 first = offset + 32;
+    if (count > MetaLimits::MaxRegionRects || !record_->has(first, 16 * count))
+        throw MetaRecord::Short{};
+    QList<QRect> rects;
+    rects.reserve(count);
+    for (qint64 i = 0; i < count; ++i) {
+        const qint64 at = first + 16 * i;
+        const qint64 left = std::min(record_->i32(at), record_->i32(at + 8));
+        const qint64 right = std::max(record_->i32(at), record_->i32(at + 8));
+        const qint64 top = std::min(record_->i32(at + 4), record_->i32(at + 12));
+        const qint64 bottom = std::max(record_->i32(at + 4), record_->i32(at + 12));
+        if (right > left && bottom > top && right - left < 1 << 30 && bottom - top < 1 << 30)
+            rects.append(QRect(int(left), int(top), int(right - left), int(bottom - top)));
+    }
+    return rects;
+}
+
+std::optional<MetaBrush> Player::brushAt(quint32 index) const
+{
+    const MetaObject object = index & StockObject ? stockObject(index & ~StockObject) : objects_.at(index);
+    if (const auto* brush = std::get_if<MetaBrush>(&object))
+        return *brush;
+    return std::nullopt;
+}
+
+void Player::regionRecord(quint32 type)
+{
+    // Bounds, then the region's size in bytes; FILLRGN and FRAMERGN name a brush, FRAMERGN the
+    // frame's width and height, before the region's data.
+    switch (type) {
+    case FillRgn:
+        if (const std::optional<MetaBrush> brush = brushAt(record_->u32(28)))
+            canvas_.fillRegion(regionRects(32), *brush);
+        return;
+    case FrameRgn:
+        if (const std::optional<MetaBrush> brush = brushAt(record_->u32(28)))
+            canvas_.frameRegion(regionRects(40), *brush, size32(32));
+        return;
+    case InvertRgn: canvas_.invertRegion(regionRects(28)); return;
+    default: canvas_.fillRegion(regionRects(28), canvas_.dc().brush); return;
+    }
+}
+
 void Player::selectClipRegion()
 {
+    // Unlike the drawing of regions, the clip's rectangles are in the device's pixels.
     const qint64 dataBytes = record_->u32(8);
     const int mode = int(record_->u32(12));
-    QRegion region;
-    if (dataBytes > 0) {
-        const qint64 count = record_->u32(24);
-        if (count > MetaLimits::MaxRegionRects || !record_->has(48, 16 * count))
-            return;
-        for (qint64 i = 0; i < count; ++i) {
-            const QRectF r = box(48 + 16 * i).normalized();
-            if (r.width() < 1 << 30 && r.height() < 1 << 30)
-                region += r.toRect();
-        }
+    canvas_.selectClip(dataBytes > 0 ? regionRects(16) : QList<QRect>(), mode);
+}
+
+QString Player::chars(qint64 offset, qint64 count, bool wide) const
+{
+    if (!wide)
+        return QString::fromLatin1(reinterpret_cast<const char*>(record_->at(offset, count)), count);
+    const uchar* bytes = record_->at(offset, 2 * count);
+    QString string;
+    string.reserve(count);
+    for (qint64 i = 0; i < count; ++i)
+        string.append(QChar(qFromLittleEndian<quint16>(bytes + 2 * i)));
+    return string;
+}
+
+void Player::smallText()
+{
+    // The reference point, the count, the options, the graphics mode and two scales; then the
+    // clipping rectangle unless ETO_NO_RECT says there is none, then the characters.
+    const QPointF reference = point32(8);
+    const qint64 count = record_->u32(16);
+    const quint32 options = record_->u32(20);
+    if (count > MetaLimits::MaxPoints)
+        return;
+    int textOptions = int(options & ~(EtoNoRect | EtoSmallChars));
+    QRectF rect;
+    qint64 offString = 36;
+    if (options & EtoNoRect) {
+        textOptions &= ~(MetaCanvas::TextOpaque | MetaCanvas::TextClipped);
+    } else {
+        rect = box(36);
+        offString += 16;
     }
-    canvas_.selectClip(region, mode);
+    canvas_.text(reference, chars(offString, count, !(options & EtoSmallChars)), textOptions, rect, {});
+}
+
+void Player::gradientFill()
+{
+    // Bounds, the numbers of vertices and of rectangles or triangles, the mode; the vertices
+    // (x, y, then red, green, blue and alpha of 16 bits), then the pieces as vertex indices,
+    // two for a rectangle, three for a triangle.
+    const qint64 vertexCount = record_->u32(24);
+    const qint64 pieceCount = record_->u32(28);
+    const quint32 mode = record_->u32(32);
+    if (mode > GradientTriangle || vertexCount > MetaLimits::MaxPoints || pieceCount > MetaLimits::MaxPoints)
+        return;
+    const qint64 indices = mode == GradientTriangle ? 3 : 2;
+    const qint64 firstPiece = 36 + 16 * vertexCount;
+    if (!record_->has(36, 16 * vertexCount + 4 * indices * pieceCount))
+        throw MetaRecord::Short{};
+    QList<MetaCanvas::GradientVertex> vertices;
+    vertices.reserve(vertexCount);
+    for (qint64 i = 0; i < vertexCount; ++i) {
+        const qint64 at = 36 + 16 * i;
+        // GDI draws with the high byte of each 16-bit channel; alpha is not drawn.
+        vertices.append({point32(at), QColor(record_->u16(at + 8) >> 8, record_->u16(at + 10) >> 8,
+                                             record_->u16(at + 12) >> 8)});
+    }
+    for (qint64 i = 0; i < pieceCount && !canvas_.exhausted(); ++i) {
+        quint32 v[3] = {0, 0, 0};
+        bool valid = true;
+        for (qint64 k = 0; k < indices; ++k) {
+            v[k] = record_->u32(firstPiece + 4 * (indices * i + k));
+            valid = valid && v[k] < vertexCount;
+        }
+        if (!valid)
+            continue;
+        if (mode == GradientTriangle)
+            canvas_.gradientTriangle(vertices[v[0]], vertices[v[1]], vertices[v[2]]);
+        else
+            canvas_.gradientRect(vertices[v[0]], vertices[v[1]], mode == GradientRectV);
+    }
 }
 
 void Player::text(bool wide)
@@ -376,15 +514,7 @@ void Player::text(bool wide)
     const qint64 offDx = record_->u32(72);
     if (count > MetaLimits::MaxPoints)
         return;
-    QString string;
-    if (wide) {
-        const uchar* chars = record_->at(offString, 2 * count);
-        string.reserve(count);
-        for (qint64 i = 0; i < count; ++i)
-            string.append(QChar(qFromLittleEndian<quint16>(chars + 2 * i)));
-    } else {
-        string = QString::fromLatin1(reinterpret_cast<const char*>(record_->at(offString, count)), count);
-    }
+    const QString string = chars(offString, count, wide);
     QList<double> dx;
     if (offDx > 0 && record_->has(offDx, 4 * count)) {
         for (qint64 i = 0; i < count; ++i)
@@ -440,6 +570,51 @@ void Player::blit(quint32 type)
     }
 }
 
+// A decoded DIB whose fourth byte is alpha with its colours already multiplied by it, as
+// AlphaBlend takes it; a colour above its alpha is held at it.
+QImage premultiplied(const QImage& image)
+{
+    if (image.format() != QImage::Format_ARGB32)
+        return image;
+    QImage result(image.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int a = qAlpha(from[x]);
+            to[x] = qRgba(std::min(qRed(from[x]), a), std::min(qGreen(from[x]), a), std::min(qBlue(from[x]), a), a);
+        }
+    }
+    return result;
+}
+
+void Player::blend(quint32 type)
+{
+    // The layout of EMR_STRETCHBLT, the raster operation's place taken by the blend function
+    // (ALPHABLEND) or the transparent colour (TRANSPARENTBLT).
+    const QRectF dest(point32(24), size32(32));
+    const quint32 parameter = record_->u32(40);
+    if (record_->u32(80) != DibRgbColors)
+        return;
+    const qint64 header = record_->u32(84);
+    const bool ownAlpha = type == AlphaBlend && (parameter >> 24) == AcSrcAlpha;
+    const QImage image = MetaBitmap::decode(*record_, header, record_->u32(92),
+                                            ownAlpha ? DibDecoder::Alpha::Kept : DibDecoder::Alpha::Ignored);
+    if (image.isNull())
+        return;
+    const QPointF sourceAt = point32(44);
+    const QSizeF sourceSize = size32(100);
+    const QRectF source = MetaBitmap::sourceRect(*record_, header, image, sourceAt.x(), sourceAt.y(), sourceSize.width(),
+                                                 sourceSize.height());
+    if (type == TransparentBlt) {
+        canvas_.image(dest, RasterDraw::withColorKey(image, canvas_.color(parameter).rgb()), source, RopSrcCopy);
+        return;
+    }
+    if ((parameter & 0xFF) != AcSrcOver)
+        return;
+    canvas_.blendImage(dest, premultiplied(image), source, ((parameter >> 16) & 0xFF) / 255.0);
+}
+
 void Player::play(quint32 type, const MetaRecord& record)
 {
     record_ = &record;
@@ -473,6 +648,7 @@ void Player::play(quint32 type, const MetaRecord& record)
     case SaveDc: canvas_.save(); break;
     case RestoreDc: canvas_.restore(record.i32(8)); updateMapping(); break;
     case SetBkMode: dc.bkOpaque = record.u32(8) == 2; break;
+    case SetRop2: dc.rop2 = int(record.u32(8)); break;
     case SetPolyFillMode: dc.fillRule = record.u32(8) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
     case SetTextAlign: dc.textAlign = int(record.u32(8)); break;
     case SetTextColor: dc.textColor = canvas_.color(record.u32(8)); break;
@@ -509,6 +685,10 @@ void Player::play(quint32 type, const MetaRecord& record)
     case ExcludeClipRect: canvas_.excludeClip(box(8)); break;
     case OffsetClipRgn: canvas_.offsetClip(point32(8)); break;
     case ExtSelectClipRgn: selectClipRegion(); break;
+    case FillRgn: case FrameRgn: case InvertRgn: case PaintRgn: regionRecord(type); break;
+    case SmallTextOut: smallText(); break;
+    case GradientFill: gradientFill(); break;
+    case AlphaBlend: case TransparentBlt: blend(type); break;
     case ExtTextOutA: text(false); break;
     case ExtTextOutW: text(true); break;
     case BitBlt: case StretchBlt: case SetDiBitsToDevice: case StretchDiBits: blit(type); break;

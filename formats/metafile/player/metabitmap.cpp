@@ -10,7 +10,7 @@
 
 namespace MetaBitmap {
 
-QImage decode(const MetaRecord& record, qint64 headerOffset, qint64 bitsOffset)
+QImage decode(const MetaRecord& record, qint64 headerOffset, qint64 bitsOffset, DibDecoder::Alpha alpha)
 {
     if (!record.has(headerOffset, 0) || bitsOffset < headerOffset || !record.has(bitsOffset, 0))
         return {};
@@ -22,8 +22,7 @@ QImage decode(const MetaRecord& record, qint64 headerOffset, qint64 bitsOffset)
             return {};
         const QList<QRgb> palette = DibHeader::readPalette(dib, available, header);
         const qint64 start = std::min(std::max(bitsOffset - headerOffset, header.tablesBytes()), available);
-        return DibDecoder::decodePixels(header, palette, dib + start, available - start, header.height,
-                                        DibDecoder::Alpha::Ignored);
+        return DibDecoder::decodePixels(header, palette, dib + start, available - start, header.height, alpha);
     } catch (const Exception&) {
         return {};
     }

@@ -30,6 +30,9 @@ constexpr int RgnCopy = 5;
 constexpr qint64 BudgetPerPixel = 4096;
 constexpr qint64 MinimumBudgetArea = 320 * 240;
 
+constexpr int R2Nop = 11;
+constexpr int R2CopyPen = 13;
+
 // The default font of a device context is about 16 pixels high.
 constexpr double DefaultFontPx = 16;
 
@@ -58,6 +61,64 @@ Qt::BrushStyle hatchStyle(int hatch)
     case 4: return Qt::CrossPattern;
     default: return Qt::DiagCrossPattern;
     }
+}
+
+// The raster operation of each ROP2 mode, R2_BLACK (1) to R2_WHITE (16), with the pen or brush
+// as the source; R2_NOP draws nothing and is not in the table.
+QPainter::CompositionMode compositionOf(int rop2)
+{
+    using P = QPainter;
+    static const P::CompositionMode modes[16] = {
+        P::RasterOp_ClearDestination,              // R2_BLACK
+        P::RasterOp_NotSourceAndNotDestination,    // R2_NOTMERGEPEN
+        P::RasterOp_NotSourceAndDestination,       // R2_MASKNOTPEN
+        P::RasterOp_NotSource,                     // R2_NOTCOPYPEN
+        P::RasterOp_SourceAndNotDestination,       // R2_MASKPENNOT
+        P::RasterOp_NotDestination,                // R2_NOT
+        P::RasterOp_SourceXorDestination,          // R2_XORPEN
+        P::RasterOp_NotSourceOrNotDestination,     // R2_NOTMASKPEN
+        P::RasterOp_SourceAndDestination,          // R2_MASKPEN
+        P::RasterOp_NotSourceXorDestination,       // R2_NOTXORPEN
+        P::CompositionMode_SourceOver,             // R2_NOP, never drawn
+        P::RasterOp_NotSourceOrDestination,        // R2_MERGENOTPEN
+        P::CompositionMode_SourceOver,             // R2_COPYPEN
+        P::RasterOp_SourceOrNotDestination,        // R2_MERGEPENNOT
+        P::RasterOp_SourceOrDestination,           // R2_MERGEPEN
+        P::RasterOp_SetDestination,                // R2_WHITE
+    };
+    return rop2 >= 1 && rop2 <= 16 ? modes[rop2 - 1] : P::CompositionMode_SourceOver;
+}
+
+// Whether the raster operation keeps the destination's alpha (and so may leave colour in a
+// transparent pixel): those that read the destination and do not set every bit of the result.
+bool keepsDestinationAlpha(QPainter::CompositionMode mode)
+{
+    switch (mode) {
+    case QPainter::RasterOp_NotSourceAndDestination:
+    case QPainter::RasterOp_NotDestination:
+    case QPainter::RasterOp_SourceXorDestination:
+    case QPainter::RasterOp_SourceAndDestination:
+    case QPainter::RasterOp_NotSourceXorDestination:
+    case QPainter::RasterOp_NotSourceAndNotDestination:
+    case QPainter::RasterOp_SourceAndNotDestination:
+    case QPainter::RasterOp_NotSourceOrNotDestination:
+    case QPainter::RasterOp_NotSourceOrDestination:
+    case QPainter::RasterOp_SourceOrNotDestination:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A union of many rectangles, formed pairwise so that its cost grows with n log n, not n^2.
+QRegion unite(const QList<QRect>& rects, qsizetype from, qsizetype to)
+{
+    if (to - from == 1)
+        return QRegion(rects[from]);
+    if (to <= from)
+        return {};
+    const qsizetype middle = from + (to - from) / 2;
+    return unite(rects, from, middle) | unite(rects, middle, to);
 }
 
 bool finite(const QRectF& r)
@@ -149,9 +210,8 @@ QPen MetaCanvas::pen() const
     return pen;
 }
 
-QBrush MetaCanvas::brush() const
+QBrush MetaCanvas::brush(const MetaBrush& b) const
 {
-    const MetaBrush& b = dcs_.current().brush;
     switch (b.kind) {
     case MetaBrush::Null: return Qt::NoBrush;
     case MetaBrush::Hatched: return QBrush(b.color, hatchStyle(b.hatch));
@@ -189,9 +249,12 @@ QFont MetaCanvas::font(double* heightPx) const
     return font;
 }
 
-bool MetaCanvas::prepare(const QRectF& logicalBounds, qint64 points)
+bool MetaCanvas::prepare(const QRectF& logicalBounds, qint64 points, Mix mix)
 {
     if (exhausted())
+        return false;
+    const int rop2 = mix == Mix::Rop2 ? dcs_.current().rop2 : R2CopyPen;
+    if (rop2 == R2Nop)
         return false;
     const QRectF bounds = logicalToDest().mapRect(logicalBounds);
     if (!withinLimits(bounds))
@@ -202,10 +265,41 @@ bool MetaCanvas::prepare(const QRectF& logicalBounds, qint64 points)
         return false;
     applyClip();
     painter_.setTransform(logicalToDest());
+    const QPainter::CompositionMode composition = compositionOf(rop2);
+    painter_.setCompositionMode(composition);
+    settleRect_ = QRect();
+    if (keepsDestinationAlpha(composition))
+        settleRect_ = covered.toAlignedRect();
     const MetaDc& dc = dcs_.current();
     painter_.setBackgroundMode(dc.bkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
     painter_.setBackground(dc.bkColor);
     return true;
+}
+
+void MetaCanvas::settle()
+{
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QRect area = settleRect_;
+    settleRect_ = QRect();
+    if (area.isEmpty() || painter_.device()->devType() != QInternal::Image)
+        return;
+    // The raster operations work on all bits of a premultiplied pixel but its alpha: in a pixel
+    // less than opaque they can leave a colour above the alpha, which is no colour at all. Such
+    // a channel is held at the alpha; a transparent pixel stays transparent.
+    auto* image = static_cast<QImage*>(painter_.device());
+    if (image->format() != QImage::Format_ARGB32_Premultiplied)
+        return;
+    const QRect rows = area & image->rect();
+    for (int y = rows.top(); y <= rows.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image->scanLine(y));
+        for (int x = rows.left(); x <= rows.right(); ++x) {
+            const QRgb c = line[x];
+            const int a = qAlpha(c);
+            if (a == 255)
+                continue;
+            line[x] = qRgba(std::min(qRed(c), a), std::min(qGreen(c), a), std::min(qBlue(c), a), a);
+        }
+    }
 }
 
 void MetaCanvas::applyClip()
@@ -227,11 +321,12 @@ void MetaCanvas::drawShape(const QPainterPath& shape, bool fill, bool stroke)
         addToPath(shape, false);
         return;
     }
-    if (!prepare(shape.controlPointRect(), shape.elementCount()))
+    if (!prepare(shape.controlPointRect(), shape.elementCount(), Mix::Rop2))
         return;
     painter_.setPen(stroke ? pen() : QPen(Qt::NoPen));
     painter_.setBrush(fill ? brush() : QBrush(Qt::NoBrush));
     painter_.drawPath(shape);
+    settle();
 }
 
 void MetaCanvas::drawPolygonal(const QPolygonF& points, bool closed)
@@ -246,7 +341,7 @@ void MetaCanvas::drawPolygonal(const QPolygonF& points, bool closed)
         addToPath(shape, false);
         return;
     }
-    if (!prepare(points.boundingRect(), points.size()))
+    if (!prepare(points.boundingRect(), points.size(), Mix::Rop2))
         return;
     painter_.setPen(pen());
     if (closed) {
@@ -256,6 +351,7 @@ void MetaCanvas::drawPolygonal(const QPolygonF& points, bool closed)
         painter_.setBrush(Qt::NoBrush);
         painter_.drawPolyline(points);
     }
+    settle();
 }
 
 bool MetaCanvas::pathHasRoom(qint64 elements)
@@ -279,6 +375,14 @@ void MetaCanvas::addToPath(const QPainterPath& shape, bool connect)
         path_.addPath(shape);
 }
 
+void MetaCanvas::startFigure(QPointF from)
+{
+    // A drawing from the current position continues the figure that ends there; elsewhere (a
+    // move before the bracket began, or an empty path) it starts a new figure at that position.
+    if (path_.elementCount() == 0 || path_.currentPosition() != from)
+        path_.moveTo(from);
+}
+
 void MetaCanvas::moveTo(QPointF p)
 {
     dc().position = p;
@@ -293,8 +397,7 @@ void MetaCanvas::lineTo(QPointF p)
     if (inPath()) {
         if (!pathHasRoom(2))
             return;
-        if (path_.elementCount() == 0)
-            path_.moveTo(from);
+        startFigure(from);
         path_.lineTo(p);
         return;
     }
@@ -314,10 +417,9 @@ void MetaCanvas::polylineTo(const QPolygonF& points)
     line += points;
     dc().position = points.last();
     if (inPath()) {
-        if (!pathHasRoom(line.size()))
+        if (!pathHasRoom(line.size() + 1))
             return;
-        if (path_.elementCount() == 0)
-            path_.moveTo(line.first());
+        startFigure(line.first());
         for (QPointF p : points)
             path_.lineTo(p);
         return;
@@ -344,8 +446,8 @@ void MetaCanvas::polyBezierTo(const QPolygonF& points)
         shape.cubicTo(points[i], points[i + 1], points[i + 2]);
     dc().position = shape.currentPosition();
     if (inPath()) {
-        if (path_.elementCount() == 0 && pathHasRoom(1))
-            path_.moveTo(shape.elementAt(0));
+        if (pathHasRoom(1))
+            startFigure(shape.elementAt(0));
         addToPath(shape, true);
         return;
     }
@@ -424,8 +526,8 @@ void MetaCanvas::arc(const QRectF& rawBox, QPointF start, QPointF end, ArcKind k
     if (kind == OpenTo) {
         dc().position = shape.currentPosition();
         if (inPath()) {
-            if (path_.elementCount() == 0 && pathHasRoom(1))
-                path_.moveTo(shape.elementAt(0));
+            if (pathHasRoom(1))
+                startFigure(shape.elementAt(0));
             addToPath(shape, true);
             return;
         }
@@ -549,10 +651,29 @@ void MetaCanvas::image(const QRectF& rawBox, const QImage& source, const QRectF&
     painter_.drawImage(box, drawn, from);
 }
 
+void MetaCanvas::blendImage(const QRectF& rawBox, const QImage& source, const QRectF& rawSource, double opacity)
+{
+    if (inPath() || source.isNull() || rawBox.width() == 0 || rawBox.height() == 0 || !(opacity > 0))
+        return;
+    const QRectF box = rawBox.normalized();
+    if (!prepare(box, 4))
+        return;
+    const QImage drawn = source.mirrored(rawBox.width() < 0, rawBox.height() < 0);
+    QRectF from = rawSource;
+    if (rawBox.width() < 0)
+        from.moveLeft(source.width() - from.right());
+    if (rawBox.height() < 0)
+        from.moveTop(source.height() - from.bottom());
+    painter_.setOpacity(std::min(opacity, 1.0));
+    painter_.drawImage(box, drawn, from);
+    painter_.setOpacity(1);
+}
+
 void MetaCanvas::beginPath()
 {
+    // The fill rule is set when the path is filled: setting it here would give the empty path
+    // a first element, a move to the origin, from which the first line would be drawn.
     path_ = QPainterPath();
-    path_.setFillRule(dc().fillRule);
     pathOpen_ = true;
     pathOverflow_ = false;
 }
@@ -650,19 +771,165 @@ void MetaCanvas::offsetClip(QPointF offset)
     clipDirty_ = true;
 }
 
-void MetaCanvas::selectClip(const QRegion& region, int mode)
+QRegion MetaCanvas::destRegion(const QList<QRect>& rects, const QTransform& toDest) const
 {
-    if (mode == RgnCopy && region.isEmpty()) {
+    QList<QRect> mapped;
+    mapped.reserve(rects.size());
+    for (const QRect& r : rects) {
+        // Right and bottom edges lie outside the rectangle: x() + width() is the right edge.
+        const QRectF d = toDest.mapRect(QRectF(r.x(), r.y(), r.width(), r.height()));
+        if (!withinLimits(d))
+            continue;
+        const QRect pixels(QPoint(int(std::lround(d.left())), int(std::lround(d.top()))),
+                           QPoint(int(std::lround(d.right())) - 1, int(std::lround(d.bottom())) - 1));
+        if (!pixels.isEmpty())
+            mapped.append(pixels);
+    }
+    return unite(mapped, 0, mapped.size());
+}
+
+void MetaCanvas::selectClip(const QList<QRect>& deviceRects, int mode)
+{
+    if (mode == RgnCopy && deviceRects.isEmpty()) {
         dc().clipped = false;
         dc().clip = QRegion();
         clipDirty_ = true;
         return;
     }
-    QRegion mapped;
-    for (const QRect& r : region) {
-        const QRectF d = deviceToDest_.mapRect(QRectF(r));
-        if (withinLimits(d))
-            mapped += d.toRect();
+    budget_ -= deviceRects.size();
+    combineClip(destRegion(deviceRects, deviceToDest_), mode);
+}
+
+void MetaCanvas::selectClipRegion(const QList<QRect>& logicalRects, int mode)
+{
+    budget_ -= logicalRects.size();
+    combineClip(destRegion(logicalRects, logicalToDest()), mode);
+}
+
+void MetaCanvas::fillDestRegion(const QRegion& region, const QBrush& brush, Mix mix, QPainter::CompositionMode mode)
+{
+    if (inPath() || region.isEmpty())
+        return;
+    const QTransform toDest = logicalToDest();
+    bool invertible = false;
+    const QTransform toLogical = toDest.inverted(&invertible);
+    if (!invertible || !prepare(toLogical.mapRect(QRectF(region.boundingRect())), region.rectCount(), mix))
+        return;
+    painter_.resetTransform();
+    if (mode != QPainter::CompositionMode_SourceOver) {
+        painter_.setCompositionMode(mode);
+        if (keepsDestinationAlpha(mode))
+            settleRect_ = region.boundingRect();
     }
-    combineClip(mapped, mode);
+    QBrush fill = brush;
+    // The pattern lies on the destination's pixels, as it does under the logical mapping.
+    fill.setTransform(QTransform());
+    // The region's rectangles do not overlap, so a raster operation meets each pixel once.
+    for (const QRect& r : region)
+        painter_.fillRect(r, fill);
+    settle();
+}
+
+void MetaCanvas::fillRegion(const QList<QRect>& rects, const MetaBrush& brush)
+{
+    fillDestRegion(destRegion(rects, logicalToDest()), this->brush(brush), Mix::Rop2, QPainter::CompositionMode_SourceOver);
+}
+
+void MetaCanvas::frameRegion(const QList<QRect>& rects, const MetaBrush& brush, QSizeF border)
+{
+    const QTransform toDest = logicalToDest();
+    const QRegion region = destRegion(rects, toDest);
+    const double wide = std::abs(border.width()) * std::hypot(toDest.m11(), toDest.m12());
+    const double high = std::abs(border.height()) * std::hypot(toDest.m21(), toDest.m22());
+    if (!(wide < MetaLimits::MaxCoordinatePx && high < MetaLimits::MaxCoordinatePx))
+        return;
+    const int dx = std::max(1, int(std::lround(wide)));
+    const int dy = std::max(1, int(std::lround(high)));
+    // What stays of the region when every pixel must have the region dx to its left and right
+    // and dy above and below it is its inside; the rest is the frame.
+    const QRegion inside = region & region.translated(dx, 0) & region.translated(-dx, 0) & region.translated(0, dy)
+                           & region.translated(0, -dy);
+    fillDestRegion(region - inside, this->brush(brush), Mix::Rop2, QPainter::CompositionMode_SourceOver);
+}
+
+void MetaCanvas::invertRegion(const QList<QRect>& rects)
+{
+    fillDestRegion(destRegion(rects, logicalToDest()), QBrush(Qt::black), Mix::Copy, QPainter::RasterOp_NotDestination);
+}
+
+void MetaCanvas::drawGradient(const QRectF& logicalBounds, qint64 points,
+                              const std::function<bool(QPointF, QPointF, QRgb*)>& pixel)
+{
+    if (inPath() || !prepare(logicalBounds, points))
+        return;
+    const QTransform toDest = logicalToDest();
+    bool invertible = false;
+    const QTransform toLogical = toDest.inverted(&invertible);
+    const QRect area = toDest.mapRect(logicalBounds).toAlignedRect() & clipRect_;
+    if (!invertible || area.isEmpty())
+        return;
+    QImage fill(area.size(), QImage::Format_ARGB32_Premultiplied);
+    fill.fill(Qt::transparent);
+    for (int y = 0; y < area.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(fill.scanLine(y));
+        for (int x = 0; x < area.width(); ++x) {
+            const QPointF corner(area.left() + x, area.top() + y);
+            QRgb color = 0;
+            if (pixel(toLogical.map(corner + QPointF(0.5, 0.5)), toLogical.map(corner), &color))
+                line[x] = color | 0xFF000000;
+        }
+    }
+    painter_.resetTransform();
+    painter_.drawImage(area.topLeft(), fill);
+}
+
+namespace {
+
+QRgb mix(const QColor& from, const QColor& to, double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    const auto channel = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+    return qRgb(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
+}
+
+} // namespace
+
+void MetaCanvas::gradientRect(const GradientVertex& a, const GradientVertex& b, bool vertical)
+{
+    const QRectF box = QRectF(a.at, b.at).normalized();
+    if (box.isEmpty())
+        return;
+    drawGradient(box, 2, [&](QPointF centre, QPointF corner, QRgb* color) {
+        if (centre.x() < box.left() || centre.x() >= box.right() || centre.y() < box.top() || centre.y() >= box.bottom())
+            return false;
+        // Each column (row) takes the colour of its left (top) edge, so the first is a's own.
+        const double t = vertical ? (corner.y() - a.at.y()) / (b.at.y() - a.at.y())
+                                  : (corner.x() - a.at.x()) / (b.at.x() - a.at.x());
+        *color = mix(a.color, b.color, t);
+        return true;
+    });
+}
+
+void MetaCanvas::gradientTriangle(const GradientVertex& a, const GradientVertex& b, const GradientVertex& c)
+{
+    const QPointF p = a.at, q = b.at, r = c.at;
+    const double area = (q.x() - p.x()) * (r.y() - p.y()) - (r.x() - p.x()) * (q.y() - p.y());
+    if (area == 0 || !std::isfinite(area))
+        return;
+    const QRectF box = QPolygonF{p, q, r}.boundingRect();
+    drawGradient(box, 3, [&](QPointF centre, QPointF, QRgb* color) {
+        // Barycentric weights of the centre; all of them at least 0 inside the triangle.
+        const double wa = ((q.x() - centre.x()) * (r.y() - centre.y()) - (r.x() - centre.x()) * (q.y() - centre.y())) / area;
+        const double wb = ((r.x() - centre.x()) * (p.y() - centre.y()) - (p.x() - centre.x()) * (r.y() - centre.y())) / area;
+        const double wc = 1 - wa - wb;
+        if (wa < 0 || wb < 0 || wc < 0)
+            return false;
+        const auto channel = [&](int ca, int cb, int cc) {
+            return std::clamp(int(std::lround(wa * ca + wb * cb + wc * cc)), 0, 255);
+        };
+        *color = qRgb(channel(a.color.red(), b.color.red(), c.color.red()),
+                      channel(a.color.green(), b.color.green(), c.color.green()),
+                      channel(a.color.blue(), b.color.blue(), c.color.blue()));
+        return true;
+    });
 }

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRect>
@@ -11,7 +12,8 @@
 #include <QString>
 #include <QTransform>
 
-class QPainter;
+#include <functional>
+
 class QPen;
 class QBrush;
 class QFont;
@@ -25,11 +27,21 @@ class QFont;
 // or to coordinates that are not finite is skipped, pens and fonts are bounded in size, and a
 // work budget (pixels covered plus points, about 4096 times the destination's area) ends the
 // drawing of a metafile that would keep the painter busy without end.
+//
+// Pens and brushes mix with what lies beneath by the device context's ROP2 mode, each of the
+// sixteen through the painter's matching raster operation. A mode that combines with the
+// destination (NOT, XOR, AND and the like) acts only on what the metafile has drawn: where
+// nothing is drawn yet the destination stays transparent.
 class MetaCanvas {
 public:
     enum ArcKind { Open, Chord, Pie, OpenTo };
     // ExtTextOut options.
     enum TextOption { TextOpaque = 2, TextClipped = 4, TextGlyphIndices = 0x10 };
+    // A vertex of a gradient fill, in logical units.
+    struct GradientVertex {
+        QPointF at;
+        QColor color;
+    };
 
     // painter's state is saved here and restored by the destructor. deviceToDest maps the
     // reference device's pixels onto the destination's.
@@ -73,6 +85,22 @@ public:
     // source in the image's pixels; rop decides which pixels are drawn (SRCAND leaves out
     // white, SRCPAINT black, every other the none).
     void image(const QRectF& box, const QImage& image, const QRectF& source, quint32 rop);
+    // AlphaBlend: image in premultiplied ARGB, blended over the destination with its own alpha
+    // times opacity (0 to 1).
+    void blendImage(const QRectF& box, const QImage& image, const QRectF& source, double opacity);
+    // GradientFill: the rectangle between a and b, its colour running from a's at a's side to
+    // b's across it (left to right, or top to bottom when vertical); a triangle with the colours
+    // of its corners mixed by where each pixel lies between them.
+    void gradientRect(const GradientVertex& a, const GradientVertex& b, bool vertical);
+    void gradientTriangle(const GradientVertex& a, const GradientVertex& b, const GradientVertex& c);
+
+    // Regions, as rectangles in logical units (MetaRegion): each pixel of the region counts once
+    // however its rectangles overlap. FillRgn paints it with brush, PaintRgn with the selected
+    // brush, FrameRgn a border border.width() wide and border.height() high inside its edges,
+    // InvertRgn inverts it.
+    void fillRegion(const QList<QRect>& rects, const MetaBrush& brush);
+    void frameRegion(const QList<QRect>& rects, const MetaBrush& brush, QSizeF border);
+    void invertRegion(const QList<QRect>& rects);
 
     void beginPath();
     void endPath() { pathOpen_ = false; }
@@ -88,8 +116,10 @@ public:
     void intersectClip(const QRectF& box);
     void excludeClip(const QRectF& box);
     void offsetClip(QPointF offset);
-    // region in reference-device pixels; RGN_COPY of an empty region ends the clipping.
-    void selectClip(const QRegion& region, int mode);
+    // rects in reference-device pixels (EMF); RGN_COPY of no rectangle ends the clipping.
+    void selectClip(const QList<QRect>& deviceRects, int mode);
+    // The same for a region in logical units (a WMF region object).
+    void selectClipRegion(const QList<QRect>& logicalRects, int mode);
 
 private:
     bool inPath() const { return pathOpen_; }
@@ -97,13 +127,30 @@ private:
     bool pathHasRoom(qint64 elements);
     void addToPath(const QPainterPath& shape, bool connect);
     QTransform logicalToDest() const { return logicalToDevice_ * deviceToDest_; }
+    // How a drawing mixes with the destination: as a copy, or by the device context's ROP2.
+    enum class Mix { Copy, Rop2 };
     // Checks the shape's bounds and charges the budget; then sets the painter up to draw it.
-    bool prepare(const QRectF& logicalBounds, qint64 points);
+    // False when nothing is to be drawn (also for R2_NOP).
+    bool prepare(const QRectF& logicalBounds, qint64 points, Mix mix = Mix::Copy);
+    // After a drawing that prepare() set up: mends the pixels a raster operation left out of
+    // the premultiplied range.
+    void settle();
+    // The rectangles, mapped by toDest, as a region of destination pixels.
+    QRegion destRegion(const QList<QRect>& rects, const QTransform& toDest) const;
+    void fillDestRegion(const QRegion& region, const QBrush& brush, Mix mix, QPainter::CompositionMode mode);
+    // Starts a figure of the open path at from, unless the path already ends there.
+    void startFigure(QPointF from);
+    // Sets each destination pixel within the logical bounds for which pixel() answers true,
+    // given the logical points of the pixel's centre and of its top-left corner, to the colour
+    // it gives.
+    void drawGradient(const QRectF& logicalBounds, qint64 points,
+                      const std::function<bool(QPointF centre, QPointF corner, QRgb* color)>& pixel);
     void applyClip();
     void combineClip(const QRegion& region, int mode);
     double scale() const;
     QPen pen() const;
-    QBrush brush() const;
+    QBrush brush() const { return brush(dcs_.current().brush); }
+    QBrush brush(const MetaBrush& b) const;
     QFont font(double* heightPx) const;
     void drawShape(const QPainterPath& shape, bool fill, bool stroke);
     void drawPolygonal(const QPolygonF& points, bool closed);
@@ -118,4 +165,5 @@ private:
     bool pathOverflow_ = false;
     bool clipDirty_ = true;
     qint64 budget_ = 0;
+    QRect settleRect_; // destination pixels to mend after a raster operation; empty: none
 };

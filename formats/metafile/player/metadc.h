@@ -25,6 +25,8 @@ struct MetaDc {
     QColor bkColor = Qt::white;
     bool bkOpaque = true;
     int textAlign = 0;
+    // The mix of pens and brushes with what lies beneath: R2_BLACK 1 to R2_WHITE 16, R2_COPYPEN 13.
+    int rop2 = 13;
     Qt::FillRule fillRule = Qt::OddEvenFill;
     bool arcClockwise = false;
     MetaMapping mapping;
@@ -34,7 +36,7 @@ struct MetaDc {
     QRegion clip; // destination pixels; only when clipped
 
     // Puts a pen, brush, font or palette in place of the selected one of its kind; anything
-    // else (an empty slot, a region) changes nothing.
+    // else (an empty slot, a region, whose selection is a clip the players make) changes nothing.
     void select(const MetaObject& object);
 };
 

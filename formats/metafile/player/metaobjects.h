@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QRgb>
 #include <QString>
 
@@ -11,8 +12,8 @@
 #include <vector>
 
 // The graphics objects a metafile creates, selects and deletes, as plain values: pens, brushes
-// (solid, hatched, patterned), fonts and palettes, and the table that holds them by index.
-// Sizes are in the metafile's logical units.
+// (solid, hatched, patterned), fonts, palettes and regions, and the table that holds them by
+// index. Sizes and coordinates are in the metafile's logical units.
 
 struct MetaPen {
     enum Style { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4, Null = 5, InsideFrame = 6, User = 7, Alternate = 8 };
@@ -46,10 +47,17 @@ struct MetaPalette {
     QList<QRgb> colors;
 };
 
-// A slot that is taken but of no kind the players draw with (a region).
+// A region as the rectangles it is made of, each with its right and bottom edges outside it.
+// The rectangles may overlap; their union is the region.
+struct MetaRegion {
+    QList<QRect> rects;
+};
+
+// A slot that is taken but holds nothing to draw with (an object whose record was cut short,
+// or of a kind the players do not draw).
 struct MetaPlaceholder {};
 
-using MetaObject = std::variant<std::monostate, MetaPen, MetaBrush, MetaFont, MetaPalette, MetaPlaceholder>;
+using MetaObject = std::variant<std::monostate, MetaPen, MetaBrush, MetaFont, MetaPalette, MetaRegion, MetaPlaceholder>;
 
 // The object table: a fixed number of slots, each empty or holding one object. An index out of
 // range reads as an empty slot and writes nowhere.

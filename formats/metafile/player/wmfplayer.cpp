@@ -19,6 +19,9 @@ enum Function : quint16 {
     SetRop2 = 0x0104,
     SetPolyFillMode = 0x0106,
     RestoreDc = 0x0127,
+    InvertRegion = 0x012A,
+    PaintRegion = 0x012B,
+    SelectClipRegion = 0x012C,
     SelectObject = 0x012D,
     SetTextAlign = 0x012E,
     DibCreatePatternBrush = 0x0142,
@@ -32,6 +35,7 @@ enum Function : quint16 {
     LineTo = 0x0213,
     MoveTo = 0x0214,
     OffsetClipRgn = 0x0220,
+    FillRegion = 0x0228,
     SelectPalette = 0x0234,
     CreatePenIndirect = 0x02FA,
     CreateFontIndirect = 0x02FB,
@@ -41,6 +45,7 @@ enum Function : quint16 {
     ScaleWindowExt = 0x0410,
     ExcludeClipRect = 0x0415,
     IntersectClipRect = 0x0416,
+    FrameRegion = 0x0429,
     Ellipse = 0x0418,
     Rectangle = 0x041B,
     SetPixel = 0x041F,
@@ -64,6 +69,7 @@ constexpr quint16 BrushSolid = 0;
 constexpr quint16 BrushNull = 1;
 constexpr quint16 BrushHatched = 2;
 constexpr quint16 PenStyleMask = 0x0F;
+constexpr int RgnCopy = 5;
 
 class Player {
 public:
@@ -100,6 +106,11 @@ private:
     void createFont();
     void createPalette();
     void createPatternBrush();
+    void createRegion();
+    // The region in the slot index; none when the slot holds another kind.
+    const MetaRegion* regionAt(qint64 index) const { return std::get_if<MetaRegion>(&objects_.at(index)); }
+    const MetaBrush* brushAt(qint64 index) const { return std::get_if<MetaBrush>(&objects_.at(index)); }
+    void selectClipRegion(qint64 index);
     void polyPolygon();
     void textOut();
     void extTextOut();
@@ -124,7 +135,20 @@ QPolygonF Player::points(qint64 i, qint64 count) const
 
 void Player::select(qint64 index)
 {
-    canvas_.dc().select(objects_.at(index));
+    // Selecting a region makes it the clipping region.
+    if (const MetaRegion* region = regionAt(index))
+        canvas_.selectClipRegion(region->rects, RgnCopy);
+    else
+        canvas_.dc().select(objects_.at(index));
+}
+
+void Player::selectClipRegion(qint64 index)
+{
+    // An empty slot stands for no region: the clipping ends.
+    if (const MetaRegion* region = regionAt(index))
+        canvas_.selectClipRegion(region->rects, RgnCopy);
+    else if (std::holds_alternative<std::monostate>(objects_.at(index)))
+        canvas_.selectClip({}, RgnCopy);
 }
 
 void Player::create(void (Player::*creation)())
@@ -195,6 +219,32 @@ void Player::createPatternBrush()
     if (brush.pattern.isNull())
         brush.kind = MetaBrush::Solid;
     objects_.putInFirstFree(brush);
+}
+
+// The region object: a chain word, its type (6), an object count of two words, its size in
+// bytes, the number of scans, the largest scan, the bounds (four words); then the scans, each
+// the number of x coordinates (two per run), top and bottom, the runs as left and right, and
+// the number again. Coordinates are logical units; right and bottom lie outside.
+void Player::createRegion()
+{
+    const qint64 scans = uw(5);
+    MetaRegion region;
+    qint64 word = 11;
+    for (qint64 i = 0; i < scans; ++i) {
+        const qint64 coordinates = uw(word);
+        const int top = w(word + 1);
+        const int bottom = w(word + 2);
+        if (coordinates % 2 || region.rects.size() + coordinates / 2 > MetaLimits::MaxRegionRects)
+            throw MetaRecord::Short{};
+        for (qint64 k = 0; k < coordinates; k += 2) {
+            const int left = w(word + 3 + k);
+            const int right = w(word + 4 + k);
+            if (right > left && bottom > top)
+                region.rects.append(QRect(left, top, right - left, bottom - top));
+        }
+        word += 4 + coordinates;
+    }
+    objects_.putInFirstFree(region);
 }
 
 void Player::polyPolygon()
@@ -276,6 +326,7 @@ void Player::play(quint16 function, const MetaRecord& record)
         break;
     case SetBkMode: dc.bkOpaque = uw(0) == 2; break;
     case SetMapMode: dc.mapping.setMode(uw(0)); break;
+    case SetRop2: dc.rop2 = uw(0); break;
     case SetPolyFillMode: dc.fillRule = uw(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
     case SetTextAlign: dc.textAlign = uw(0); break;
     case SetBkColor: dc.bkColor = canvas_.color(dw(0)); break;
@@ -304,8 +355,8 @@ void Player::play(quint16 function, const MetaRecord& record)
     case CreateFontIndirect: create(&Player::createFont); break;
     case CreatePalette: create(&Player::createPalette); break;
     case DibCreatePatternBrush: create(&Player::createPatternBrush); break;
-    case CreatePatternBrush:
-    case CreateRegion: objects_.putInFirstFree(MetaPlaceholder{}); break;
+    case CreatePatternBrush: objects_.putInFirstFree(MetaPlaceholder{}); break;
+    case CreateRegion: create(&Player::createRegion); break;
     case SelectObject: select(uw(0)); break;
     case SelectPalette: select(uw(0)); break;
     case DeleteObject: objects_.remove(uw(0)); break;
@@ -325,6 +376,23 @@ void Player::play(quint16 function, const MetaRecord& record)
     case IntersectClipRect: canvas_.intersectClip(box(0)); break;
     case ExcludeClipRect: canvas_.excludeClip(box(0)); break;
     case OffsetClipRgn: canvas_.offsetClip(point(0)); break;
+    case SelectClipRegion: selectClipRegion(uw(0)); break;
+    case FillRegion:
+        if (const MetaRegion* region = regionAt(uw(0)); region && brushAt(uw(1)))
+            canvas_.fillRegion(region->rects, *brushAt(uw(1)));
+        break;
+    case FrameRegion:
+        if (const MetaRegion* region = regionAt(uw(0)); region && brushAt(uw(1)))
+            canvas_.frameRegion(region->rects, *brushAt(uw(1)), QSizeF(w(3), w(2)));
+        break;
+    case PaintRegion:
+        if (const MetaRegion* region = regionAt(uw(0)))
+            canvas_.fillRegion(region->rects, dc.brush);
+        break;
+    case InvertRegion:
+        if (const MetaRegion* region = regionAt(uw(0)))
+            canvas_.invertRegion(region->rects);
+        break;
     case TextOut: textOut(); break;
     case ExtTextOut: extTextOut(); break;
     case StretchDib: stretchDib(3, 11, true); break;
