@@ -114,7 +114,10 @@ void TVistrel::PictureMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
 
 // One drag step: the picture goes where the anchor stays under the pointer, pulled flush against
 // an edge it comes near while snapping is checked, and the edits show its centre. Each write of
-// an edit runs the text-changed rule at once, which only confirms the position set here.
+// an edit runs the text-changed rule at once, nested in the write. When both texts change, the
+// run started by XEdit sets the left again and the top from YEdit's old text, so for that moment
+// the picture stands back at its old height; the run started by YEdit then puts the top where it
+// was set here. When only one text changes, its run reads two texts that already agree.
 void TVistrel::PictureMouseMove(Qt::KeyboardModifiers, int X, int Y)
 {
     using namespace Positioning;
