@@ -383,6 +383,16 @@ void MetaCanvas::startFigure(QPointF from)
         path_.moveTo(from);
 }
 
+bool MetaCanvas::continuePath(const QPainterPath& shape)
+{
+    if (!inPath())
+        return false;
+    if (pathHasRoom(1))
+        startFigure(shape.elementAt(0));
+    addToPath(shape, true);
+    return true;
+}
+
 void MetaCanvas::moveTo(QPointF p)
 {
     dc().position = p;
@@ -445,13 +455,8 @@ void MetaCanvas::polyBezierTo(const QPolygonF& points)
     for (qsizetype i = 0; i + 2 < points.size(); i += 3)
         shape.cubicTo(points[i], points[i + 1], points[i + 2]);
     dc().position = shape.currentPosition();
-    if (inPath()) {
-        if (pathHasRoom(1))
-            startFigure(shape.elementAt(0));
-        addToPath(shape, true);
-        return;
-    }
-    drawShape(shape, false, true);
+    if (!continuePath(shape))
+        drawShape(shape, false, true);
 }
 
 void MetaCanvas::polygons(const QList<QPolygonF>& polygons)
@@ -525,12 +530,8 @@ void MetaCanvas::arc(const QRectF& rawBox, QPointF start, QPointF end, ArcKind k
         shape.closeSubpath();
     if (kind == OpenTo) {
         dc().position = shape.currentPosition();
-        if (inPath()) {
-            if (pathHasRoom(1))
-                startFigure(shape.elementAt(0));
-            addToPath(shape, true);
+        if (continuePath(shape))
             return;
-        }
     }
     const bool closed = kind == Pie || kind == Chord;
     drawShape(shape, closed, true);

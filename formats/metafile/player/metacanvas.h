@@ -140,6 +140,9 @@ private:
     void fillDestRegion(const QRegion& region, const QBrush& brush, Mix mix, QPainter::CompositionMode mode);
     // Starts a figure of the open path at from, unless the path already ends there.
     void startFigure(QPointF from);
+    // A line or curve that goes on from the current position: inside an open path it continues
+    // the path's figure from there and true is answered; outside one, false (the caller draws it).
+    bool continuePath(const QPainterPath& shape);
     // Sets each destination pixel within the logical bounds for which pixel() answers true,
     // given the logical points of the pixel's centre and of its top-left corner, to the colour
     // it gives.
