@@ -1,6 +1,7 @@
 #include "formats/ico/icoformat.h"
 
 #include "formats/dib/dibdecoder.h"
+#include "formats/png/pngchunks.h"
 #include "formats/png/pngerrors.h"
 #include "formats/png/pngobject.h"
 #include "imaging/bytefields.h"
@@ -32,7 +33,6 @@ constexpr qint64 HeaderBytes = 6;
 constexpr qint64 EntryBytes = 16;
 constexpr qint64 PreferredSize = 32;
 constexpr quint32 CoreHeaderBytes = 12;
-constexpr uchar PngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 [[noreturn]] void raiseInvalid() { ByteFields::raiseInvalid(ImagingText::InvalidIcon); }
 
@@ -47,7 +47,8 @@ struct Entry {
 
 bool isPng(const uchar* image, qint64 bytes)
 {
-    return bytes >= qint64(sizeof PngSignature) && std::memcmp(image, PngSignature, sizeof PngSignature) == 0;
+    const auto& signature = PngChunks::Signature;
+    return bytes >= qint64(signature.size()) && std::memcmp(image, signature.data(), signature.size()) == 0;
 }
 
 // Ranks by closeness to the preferred size, then by colour depth; the earlier entry wins ties.

@@ -14,7 +14,6 @@ namespace {
 // A PNG file is the 8-byte signature followed by chunks, each a 4-byte big-endian data length,
 // a 4-byte type of ASCII letters, the data and a CRC-32 over type and data. A type whose
 // first letter is upper case is critical: a reader that does not know it must refuse the file.
-constexpr std::array<std::uint8_t, 8> Signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr std::size_t ChunkOverheadBytes = 12;
 constexpr std::uint32_t IhdrBytes = 13;
 constexpr std::uint32_t MaxSidePx = 65535;

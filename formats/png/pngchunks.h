@@ -2,6 +2,7 @@
 
 #include "formats/png/pngerrors.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,9 @@ constexpr std::uint32_t typeCode(const char (&name)[5])
     return std::uint32_t(std::uint8_t(name[0])) << 24 | std::uint32_t(std::uint8_t(name[1])) << 16
            | std::uint32_t(std::uint8_t(name[2])) << 8 | std::uint32_t(std::uint8_t(name[3]));
 }
+
+// The 8 bytes every PNG file starts with.
+inline constexpr std::array<std::uint8_t, 8> Signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 inline constexpr std::uint32_t IHDR = typeCode("IHDR");
 inline constexpr std::uint32_t PLTE = typeCode("PLTE");
