@@ -1,5 +1,6 @@
 #include "formats/png/pngchunks.h"
 
+#include "imaging/bytefields.h"
 #include "platform/stream.h"
 
 #include <zlib.h>
@@ -22,11 +23,6 @@ constexpr std::uint32_t MaxPaletteEntries = 256;
 // The largest PLTE (256 entries) and tRNS (256 entries) data; longer ones are invalid and
 // only run through the CRC.
 constexpr std::uint32_t MaxKeptDataBytes = 3 * MaxPaletteEntries;
-
-std::uint32_t readUInt32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
 
 // Reads the stream in large pieces and hands out the bytes in the sizes the chunks need.
 class PieceReader {
@@ -112,8 +108,8 @@ std::optional<PngFault> readHeader(const std::uint8_t* data, std::uint32_t lengt
 {
     if (length != IhdrBytes)
         return PngFault::InvalidIHDR;
-    layout.width = readUInt32(data);
-    layout.height = readUInt32(data + 4);
+    layout.width = ByteFields::u32be(data);
+    layout.height = ByteFields::u32be(data + 4);
     for (const std::uint32_t side : {layout.width, layout.height}) {
         if (side > MaxSidePx)
             return PngFault::SizeExceeds;
@@ -157,10 +153,10 @@ std::optional<PngFault> check(TStream& stream, Layout& layout)
         std::uint8_t head[8];
         if (remaining < ChunkOverheadBytes || !reader.read(head, sizeof head))
             return PngFault::UnexpectedEnd;
-        const std::uint32_t length = readUInt32(head);
+        const std::uint32_t length = ByteFields::u32be(head);
         if (length > remaining - ChunkOverheadBytes)
             return PngFault::UnexpectedEnd;
-        const std::uint32_t type = readUInt32(head + 4);
+        const std::uint32_t type = ByteFields::u32be(head + 4);
         if (first && type != IHDR)
             return PngFault::IHDRNotFirst;
 
@@ -177,7 +173,7 @@ std::optional<PngFault> check(TStream& stream, Layout& layout)
         }) && reader.read(stored, sizeof stored);
         if (!complete)
             return PngFault::UnexpectedEnd;
-        if (crc != readUInt32(stored))
+        if (crc != ByteFields::u32be(stored))
             return PngFault::InvalidCRC;
         if (!isValidType(type))
             return PngFault::UnknownCriticalChunk;
