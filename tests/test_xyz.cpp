@@ -1,5 +1,6 @@
 #include "formats/bmp/bitmap.h"
 #include "formats/xyz/xyzimage.h"
+#include "formats/xyz/xyzreader.h"
 #include "imaging/imagelimits.h"
 #include "platform/exceptions.h"
 #include "platform/memorystream.h"
@@ -181,6 +182,13 @@ private slots:
             QTest::newRow("stream in the first chunk, file of 65,544 bytes")
                 << example + QByteArray(8 + ChunkBytes - example.size(), '\x5A') << exampleBody();
         }
+        {
+            // Entries 5 and 7 hold the same colour; each pixel keeps its own.
+            Body b = patternBody(3, 2);
+            b.palette[7] = b.palette[5];
+            b.indices = QByteArray("\x05\x07\x05\x07\x07\x00", 6);
+            QTest::newRow("duplicate palette entries") << file(b, storedStream(b.bytes())) << b;
+        }
         for (int level : {1, 6, 9}) {
             const Body b = patternBody(301, 157, quint32(level));
             QTest::addRow("written by zlib at level %d", level) << file(b, zlibStream(b.bytes(), level)) << b;
@@ -192,6 +200,25 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(Body, body);
         compareWithBody(*load(file), body);
+
+        // Read as indices: the file's own index of every pixel, duplicate entries included, and
+        // the source left at the same place.
+        TMemoryStream colours(file);
+        TMemoryStream indices(file);
+        XYZReader::read(colours);
+        const XYZReader::Decoded decoded = XYZReader::read(indices, XYZReader::Pixels::Indices);
+        QCOMPARE(indices.position(), colours.position());
+        QCOMPARE(decoded.palette, body.palette);
+        QCOMPARE(QSize(decoded.width, decoded.height), QSize(body.width, body.height));
+        QCOMPARE(decoded.image.isNull(), body.indices.isEmpty());
+        if (decoded.image.isNull())
+            return;
+        QCOMPARE(decoded.image.format(), QImage::Format_Indexed8);
+        QCOMPARE(decoded.image.colorTable(), body.palette);
+        for (int y = 0; y < body.height; ++y) {
+            const QByteArray row(reinterpret_cast<const char*>(decoded.image.constScanLine(y)), body.width);
+            QCOMPARE(row, body.indices.mid(qsizetype(y) * body.width, body.width));
+        }
     }
 
     void failures_data()
@@ -256,6 +283,12 @@ private slots:
         TXYZImage image;
         const qint64 allocatedBefore = ImageLimits::allocatedBytes();
         expectFailure([&] { load(file); }, className, message);
+        expectFailure(
+            [&] {
+                TMemoryStream stream(file);
+                XYZReader::read(stream, XYZReader::Pixels::Indices);
+            },
+            className, message);
         if (className == "EXYZHeaderError" || className == "EOutOfResources")
             QCOMPARE(ImageLimits::allocatedBytes(), allocatedBefore);
     }

@@ -29,7 +29,7 @@ quint16 readSide(TStream& source)
 
 } // namespace
 
-Decoded read(TStream& source)
+Decoded read(TStream& source, Pixels pixels)
 {
     char magic[4];
     if (source.read(magic, 4) != 4 || std::memcmp(magic, Magic, 4) != 0)
@@ -40,8 +40,10 @@ Decoded read(TStream& source)
 
     const qint64 pixelCount = qint64(decoded.width) * decoded.height;
     ImageLimits::checkPixels(decoded.width, decoded.height);
+    const bool indices = pixels == Pixels::Indices;
     if (pixelCount > 0)
-        decoded.image = ImageLimits::allocate(decoded.width, decoded.height, QImage::Format_RGB32);
+        decoded.image = ImageLimits::allocate(decoded.width, decoded.height,
+                                              indices ? QImage::Format_Indexed8 : QImage::Format_RGB32);
 
     TDecompressionStream body(source);
     uchar paletteBytes[PaletteBytes];
@@ -54,7 +56,14 @@ Decoded read(TStream& source)
         decoded.palette.append(colors[i]);
     }
 
-    if (pixelCount > 0) {
+    if (indices && pixelCount > 0) {
+        decoded.image.setColorTable(decoded.palette);
+        // Format_Indexed8 rows are padded to 4 bytes: each row is inflated straight into its line.
+        for (int y = 0; y < decoded.height; ++y) {
+            if (body.read(decoded.image.scanLine(y), decoded.width) != decoded.width)
+                raiseXYZFault(XYZFault::FileSize);
+        }
+    } else if (pixelCount > 0) {
         // Format_RGB32 rows are 4 x width bytes with no padding: the pixels are one run.
         QRgb* out = reinterpret_cast<QRgb*>(decoded.image.bits());
         const auto indices = std::make_unique<uchar[]>(size_t(std::min(pixelCount, PieceBytes)));

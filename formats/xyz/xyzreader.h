@@ -19,8 +19,13 @@ class TStream;
 // the zlib stream; the trailing check enforces that as far as the source has been fetched.
 namespace XYZReader {
 
+// What the pixels become: their colours through the palette (for drawing), or the palette
+// indices as read, in a Format_Indexed8 image whose colour table is the palette (for keeping
+// the file's palette order and duplicate entries).
+enum class Pixels { Colours, Indices };
+
 struct Decoded {
-    QImage image;          // Format_RGB32, null when a side is 0
+    QImage image;          // Format_RGB32 or Format_Indexed8 (see Pixels), null when a side is 0
     QList<QRgb> palette;   // 256 entries, opaque
     int width = 0;
     int height = 0;
@@ -38,6 +43,6 @@ struct Decoded {
 //    fetched ends inside the Adler-32, one more chunk is fetched and the check verified.
 // On return, and on every failure after the header, the source stands just after the compressed
 // bytes the inflater consumed.
-Decoded read(TStream& source);
+Decoded read(TStream& source, Pixels pixels = Pixels::Colours);
 
 } // namespace XYZReader
