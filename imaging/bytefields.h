@@ -1,13 +1,10 @@
 #pragma once
 
-#include "platform/exceptions.h"
-#include "platform/platformtext.h"
-
 #include <QByteArray>
 #include <QtEndian>
 
 // The little-endian fields of the Windows file formats (BMP, ICO, WMF, EMF), read from and
-// written to bytes, the big-endian ones of PNG, and the failures their readers raise.
+// written to bytes, and the big-endian ones of PNG.
 namespace ByteFields {
 
 inline quint16 u16(const uchar* p) { return qFromLittleEndian<quint16>(p); }
@@ -29,18 +26,6 @@ inline void append32(QByteArray& out, quint32 value)
     uchar bytes[4];
     qToLittleEndian(value, bytes);
     out.append(reinterpret_cast<const char*>(bytes), 4);
-}
-
-// EReadError "Stream-Lesefehler": the data ends before a field or block the reader requires.
-[[noreturn]] inline void raiseReadError()
-{
-    throw EReadError(PlatformText::ReadError);
-}
-
-// EInvalidGraphic with the reader's message (UTF-8): the data is not of its kind.
-[[noreturn]] inline void raiseInvalid(const char* message)
-{
-    throw EInvalidGraphic(message);
 }
 
 } // namespace ByteFields

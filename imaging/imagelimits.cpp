@@ -1,7 +1,7 @@
 #include "imaging/imagelimits.h"
 
 #include "platform/exceptions.h"
-#include "platform/platformtext.h"
+#include "platform/platformfaults.h"
 #include "platform/stream.h"
 
 #include <atomic>
@@ -28,13 +28,13 @@ bool fits(qint64 width, qint64 height)
 void checkPixels(qint64 width, qint64 height)
 {
     if (!fits(width, height))
-        throw EOutOfResources(PlatformText::OutOfResources);
+        raiseFault(PlatformFault::OutOfResources);
 }
 
 void checkSides(qint64 width, qint64 height)
 {
     if (!sideFits(width) || !sideFits(height))
-        throw EOutOfResources(PlatformText::OutOfResources);
+        raiseFault(PlatformFault::OutOfResources);
 }
 
 QImage allocate(qint64 width, qint64 height, QImage::Format format)
@@ -42,7 +42,7 @@ QImage allocate(qint64 width, qint64 height, QImage::Format format)
     checkPixels(width, height);
     QImage image(int(width), int(height), format);
     if (image.isNull())
-        throw EOutOfResources(PlatformText::OutOfResources);
+        raiseFault(PlatformFault::OutOfResources);
     allocatedSoFar += image.sizeInBytes();
     return image;
 }
@@ -56,7 +56,7 @@ QByteArray readRest(TStream& stream)
 {
     const qint64 count = stream.remaining();
     if (count > MaxFileBytes)
-        throw EOutOfResources(PlatformText::OutOfResources);
+        raiseFault(PlatformFault::OutOfResources);
     QByteArray bytes;
     if (count > 0) {
         bytes.resize(count);

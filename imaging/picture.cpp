@@ -2,10 +2,9 @@
 
 #include "imaging/fileformats.h"
 #include "imaging/graphic.h"
-#include "imaging/imagingtext.h"
+#include "imaging/imagingfaults.h"
 #include "platform/exceptions.h"
 #include "platform/filestream.h"
-#include "platform/format.h"
 
 TPicture::TPicture() = default;
 TPicture::~TPicture() = default;
@@ -40,7 +39,7 @@ void TPicture::loadFromFile(const QString& fileName, const TFileFormatsList& for
     const QString extension = fileNameExtension(fileName);
     const TGraphicClass* graphicClass = formats.find(extension);
     if (!graphicClass)
-        throw EInvalidGraphic(formatMessage(ImagingText::UnknownExtension, {extension}));
+        raiseFault(ImagingFault::UnknownExtension, {extension});
 
     std::unique_ptr<TGraphic> loaded = graphicClass->create();
     forwardProgress(*loaded);

@@ -1,7 +1,7 @@
 #include "platform/compressionstream.h"
 
 #include "platform/exceptions.h"
-#include "platform/platformtext.h"
+#include "platform/platformfaults.h"
 #include "platform/stream.h"
 
 #include <zlib.h>
@@ -32,7 +32,7 @@ TCompressionStream::TCompressionStream(TStream& destination, int zlibLevel)
       buffer_(std::make_unique<unsigned char[]>(BufferBytes))
 {
     if (deflateInit2(zlib_.get(), zlibLevel, Z_DEFLATED, WindowBits, MemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw ECompressionError(PlatformText::ZlibError);
+        raiseFault(PlatformFault::Compression);
     zlib_->next_out = buffer_.get();
     zlib_->avail_out = uInt(BufferBytes);
 }
@@ -55,14 +55,14 @@ void TCompressionStream::writeOut()
     zlib_->next_out = buffer_.get();
     zlib_->avail_out = uInt(BufferBytes);
     if (pending > 0 && destination_.write(buffer_.get(), pending) != pending)
-        throw EWriteError(PlatformText::WriteError);
+        raiseFault(PlatformFault::Write);
 }
 
 int TCompressionStream::deflateStep(int flush)
 {
     const int result = deflate(zlib_.get(), flush);
     if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-        throw ECompressionError(PlatformText::ZlibError);
+        raiseFault(PlatformFault::Compression);
     return result;
 }
 

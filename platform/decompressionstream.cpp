@@ -1,7 +1,7 @@
 #include "platform/decompressionstream.h"
 
 #include "platform/exceptions.h"
-#include "platform/platformtext.h"
+#include "platform/platformfaults.h"
 #include "platform/stream.h"
 
 #include <zlib.h>
@@ -13,7 +13,7 @@ TDecompressionStream::TDecompressionStream(TStream& source)
     : source_(source), zlib_(std::make_unique<z_stream>()), chunk_(std::make_unique<unsigned char[]>(ChunkBytes))
 {
     if (inflateInit(zlib_.get()) != Z_OK)
-        throw EDecompressionError(PlatformText::ZlibError);
+        raiseFault(PlatformFault::Decompression);
 }
 
 TDecompressionStream::~TDecompressionStream()
@@ -44,7 +44,7 @@ void TDecompressionStream::inflateStep()
     if (result == Z_STREAM_END)
         ended_ = true;
     else if (result != Z_OK)
-        throw ECompressionError(PlatformText::ZlibError);
+        raiseFault(PlatformFault::Compression);
 }
 
 qint64 TDecompressionStream::read(void* buffer, qint64 count)

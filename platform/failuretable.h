@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/exceptions.h"
+#include "platform/format.h"
 
 #include <QString>
 
 #include <exception>
+#include <initializer_list>
 
 // The shape of a failure family: one X-macro lists each cause once as (cause, exception class,
 // message), and the family makes from that one list its exception classes, its enum of causes
@@ -28,9 +30,10 @@ void raiseFailure(const QString& message)
 #define VISTREL_FAILURE_ENTRY(Cause, Class, Message) {Message, &raiseFailure<Class>},
 #define VISTREL_FAILURE_CLASS(Cause, Class, Message) VISTREL_EXCEPTION(Class, Exception);
 
-// Raises the failure of an entry with its message followed by detail.
-[[noreturn]] inline void raiseEntry(const FailureEntry& entry, const QString& detail = {})
+// Raises the failure of an entry with its message, the pattern's placeholders filled from args
+// in turn (formatMessage).
+[[noreturn]] inline void raiseEntry(const FailureEntry& entry, std::initializer_list<QString> args = {})
 {
-    entry.raise(QString::fromUtf8(entry.message) + detail);
+    entry.raise(args.size() == 0 ? QString::fromUtf8(entry.message) : formatMessage(entry.message, args));
     std::terminate(); // not reached: every raise function throws
 }

@@ -2,8 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/filestream.h"
-#include "platform/format.h"
-#include "platform/platformtext.h"
+#include "platform/platformfaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,8 +20,7 @@ namespace {
 
 [[noreturn]] void refuseCreate(const QString& fileName, const QString& reason)
 {
-    throw EFCreateError(formatMessage(PlatformText::FCreateError,
-                                      {QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()), reason}));
+    raiseFault(PlatformFault::FCreate, {QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()), reason});
 }
 
 // Renames from over to, replacing to; answers the system's reason on failure, empty on success.
@@ -74,7 +72,7 @@ TStream& FileReplacement::stream()
 void FileReplacement::commit()
 {
     if (!stream_->flushToDisk())
-        throw EWriteError(PlatformText::WriteError);
+        raiseFault(PlatformFault::Write);
     stream_.reset();
     const QFileDevice::Permissions permissions = QFileInfo::exists(target_)
         ? QFile::permissions(target_)

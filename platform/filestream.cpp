@@ -1,7 +1,7 @@
 #include "platform/filestream.h"
 
 #include "platform/exceptions.h"
-#include "platform/format.h"
+#include "platform/platformfaults.h"
 #include "platform/platformtext.h"
 
 #include <QDir>
@@ -29,8 +29,8 @@ QString fullPath(const QString& fileName)
 [[noreturn]] void refuse(TFileStream::Mode mode, const QString& fileName, const QString& reason)
 {
     if (mode == TFileStream::Mode::OpenRead)
-        throw EFOpenError(formatMessage(PlatformText::FOpenError, {fullPath(fileName), reason}));
-    throw EFCreateError(formatMessage(PlatformText::FCreateError, {fullPath(fileName), reason}));
+        raiseFault(PlatformFault::FOpen, {fullPath(fileName), reason});
+    raiseFault(PlatformFault::FCreate, {fullPath(fileName), reason});
 }
 
 // Large transfers go in pieces the system calls take on every platform.

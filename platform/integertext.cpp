@@ -1,8 +1,7 @@
 #include "platform/integertext.h"
 
 #include "platform/exceptions.h"
-#include "platform/format.h"
-#include "platform/platformtext.h"
+#include "platform/platformfaults.h"
 
 #include <optional>
 
@@ -80,7 +79,7 @@ std::int32_t toInt(const QString& text)
 {
     if (const std::optional<std::int32_t> value = parse(text))
         return *value;
-    throw EConvertError(formatMessage(PlatformText::ConvertError, {text}));
+    raiseFault(PlatformFault::Convert, {text});
 }
 
 QString decimal(std::int32_t value)

@@ -1,7 +1,7 @@
 #include "platform/stream.h"
 
 #include "platform/exceptions.h"
-#include "platform/platformtext.h"
+#include "platform/platformfaults.h"
 
 TStream::~TStream() = default;
 
@@ -16,11 +16,11 @@ qint64 TStream::size()
 void TStream::readBuffer(void* buffer, qint64 count)
 {
     if (count != 0 && read(buffer, count) != count)
-        throw EReadError(PlatformText::ReadError);
+        raiseFault(PlatformFault::Read);
 }
 
 void TStream::writeBuffer(const void* buffer, qint64 count)
 {
     if (count != 0 && write(buffer, count) != count)
-        throw EWriteError(PlatformText::WriteError);
+        raiseFault(PlatformFault::Write);
 }

@@ -4,7 +4,7 @@
 #include "platform/exceptions.h"
 #include "platform/failuredisplay.h"
 #include "platform/mousecapture.h"
-#include "platform/platformtext.h"
+#include "platform/platformfaults.h"
 
 #include <QCursor>
 #include <QMouseEvent>
@@ -200,7 +200,7 @@ void TImage::renderCache(const QRect& needed)
     try {
         canvas = QImage(cacheRect_.size(), QImage::Format_ARGB32_Premultiplied);
         if (canvas.isNull())
-            throw EOutOfResources(PlatformText::OutOfResources);
+            raiseFault(PlatformFault::OutOfResources);
         canvas.fill(Qt::transparent);
         QPainter painter(&canvas);
         graphic->draw(painter, dest.translated(-cacheRect_.topLeft()));

@@ -3,7 +3,8 @@
 #include "formats/dib/dibdecoder.h"
 #include "imaging/bytefields.h"
 #include "imaging/imagelimits.h"
-#include "imaging/imagingtext.h"
+#include "imaging/imagingfaults.h"
+#include "platform/platformfaults.h"
 #include "platform/stream.h"
 
 #include <QByteArray>
@@ -29,16 +30,16 @@ Bitmap read(TStream& stream)
     if (size == 0)
         return {};
     if (size < FileHeaderBytes)
-        ByteFields::raiseReadError();
+        raiseFault(PlatformFault::Read);
     QByteArray head(std::min(size, MaxHeadBytes), '\0');
     stream.readBuffer(head.data(), head.size());
     const auto* bytes = reinterpret_cast<const uchar*>(head.constData());
     if (bytes[0] != 'B' || bytes[1] != 'M')
-        ByteFields::raiseInvalid(ImagingText::InvalidBitmap);
+        raiseFault(ImagingFault::InvalidBitmap);
 
     const uchar* dib = bytes + FileHeaderBytes;
     const qint64 dibBytes = head.size() - FileHeaderBytes;
-    const DibHeader::Header header = DibHeader::read(dib, dibBytes, ImagingText::InvalidBitmap);
+    const DibHeader::Header header = DibHeader::read(dib, dibBytes, ImagingFault::InvalidBitmap);
     ImageLimits::checkPixels(header.width, header.height);
     Bitmap result;
     result.palette = DibHeader::readPalette(dib, dibBytes, header);

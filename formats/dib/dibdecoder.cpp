@@ -3,6 +3,7 @@
 #include "formats/dib/dibrle.h"
 #include "imaging/bytefields.h"
 #include "imaging/imagelimits.h"
+#include "platform/platformfaults.h"
 #include "platform/stream.h"
 
 #include <algorithm>
@@ -148,7 +149,7 @@ QImage decodePixels(const DibHeader::Header& header, const QList<QRgb>& palette,
         return image;
     }
     if (available < header.stride() * rows)
-        ByteFields::raiseReadError();
+        raiseFault(PlatformFault::Read);
     return decodeRows(header, palette, rows, alpha, [&](qint64 count) {
         const uchar* piece = pixels;
         pixels += count * header.stride();
@@ -167,7 +168,7 @@ QImage readPixels(const DibHeader::Header& header, const QList<QRgb>& palette, T
     ImageLimits::checkPixels(header.width, rows);
     const qint64 stride = header.stride();
     if (stream.remaining() < stride * rows)
-        ByteFields::raiseReadError();
+        raiseFault(PlatformFault::Read);
     std::vector<uchar> buffer;
     return decodeRows(header, palette, rows, alpha, [&](qint64 count) {
         buffer.resize(std::size_t(count * stride));

@@ -1,6 +1,7 @@
 #include "formats/dib/dibheader.h"
 
 #include "imaging/bytefields.h"
+#include "platform/platformfaults.h"
 
 #include <bit>
 
@@ -47,15 +48,15 @@ bool masksValid(const quint32 (&masks)[3], int bitCount)
 
 } // namespace
 
-Header read(const uchar* dib, qint64 available, const char* invalidMessage)
+Header read(const uchar* dib, qint64 available, ImagingFault invalid)
 {
     if (available < 4)
-        ByteFields::raiseReadError();
+        raiseFault(PlatformFault::Read);
     const quint32 size = u32(dib);
     if (!isHeaderSize(size))
-        ByteFields::raiseInvalid(invalidMessage);
+        raiseFault(invalid);
     if (available < qint64(size))
-        ByteFields::raiseReadError();
+        raiseFault(PlatformFault::Read);
 
     Header h;
     h.headerBytes = size;
@@ -80,9 +81,9 @@ Header read(const uchar* dib, qint64 available, const char* invalidMessage)
 
     const int bits = h.bitCount;
     if (planes != 1 || h.width <= 0 || h.height <= 0)
-        ByteFields::raiseInvalid(invalidMessage);
+        raiseFault(invalid);
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        ByteFields::raiseInvalid(invalidMessage);
+        raiseFault(invalid);
     switch (h.compression) {
     case CompressionRgb:
         if (bits == 16) {
@@ -98,32 +99,32 @@ Header read(const uchar* dib, qint64 available, const char* invalidMessage)
     case CompressionRle8:
     case CompressionRle4:
         if (bits != (h.compression == CompressionRle8 ? 8 : 4) || h.topDown)
-            ByteFields::raiseInvalid(invalidMessage);
+            raiseFault(invalid);
         break;
     case CompressionBitfields:
         if (bits != 16 && bits != 32)
-            ByteFields::raiseInvalid(invalidMessage);
+            raiseFault(invalid);
         if (size >= 52) {
             for (int i = 0; i < 3; ++i)
                 h.masks[i] = u32(dib + 40 + 4 * i);
         } else {
             if (available < qint64(size) + 12)
-                ByteFields::raiseReadError();
+                raiseFault(PlatformFault::Read);
             for (int i = 0; i < 3; ++i)
                 h.masks[i] = u32(dib + size + 4 * i);
             h.maskBytes = 12;
         }
         if (!masksValid(h.masks, bits))
-            ByteFields::raiseInvalid(invalidMessage);
+            raiseFault(invalid);
         break;
     default:
-        ByteFields::raiseInvalid(invalidMessage);
+        raiseFault(invalid);
     }
 
     if (bits <= 8) {
         h.paletteEntries = colorsUsed != 0 ? qint64(colorsUsed) : qint64(1) << bits;
         if (h.paletteEntries > 256)
-            ByteFields::raiseInvalid(invalidMessage);
+            raiseFault(invalid);
     }
     return h;
 }
@@ -131,7 +132,7 @@ Header read(const uchar* dib, qint64 available, const char* invalidMessage)
 QList<QRgb> readPalette(const uchar* dib, qint64 available, const Header& header)
 {
     if (header.tablesBytes() > available)
-        ByteFields::raiseReadError();
+        raiseFault(PlatformFault::Read);
     QList<QRgb> palette;
     palette.reserve(header.paletteEntries);
     const uchar* entry = dib + header.headerBytes + header.maskBytes;

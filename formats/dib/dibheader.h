@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/imagingfaults.h"
+
 #include <QList>
 #include <QRgb>
 #include <QtGlobal>
@@ -43,7 +45,7 @@ struct Header {
 // top-down RLE, more than 256 palette entries, and a mask that is not one run of bits inside the
 // pixel or that overlaps another; a mask may be of any width) raise EInvalidGraphic with
 // invalidMessage.
-Header read(const uchar* dib, qint64 available, const char* invalidMessage);
+Header read(const uchar* dib, qint64 available, ImagingFault invalid);
 
 // The colour table of a header as RGB values (alpha 0xFF). A table running past available
 // raises EReadError.

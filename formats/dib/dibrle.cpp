@@ -1,6 +1,6 @@
 #include "formats/dib/dibrle.h"
 
-#include "imaging/bytefields.h"
+#include "platform/platformfaults.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ void walk(const uchar* src, qint64 size, qint64 width, qint64 rows, bool nibbles
         if (size - pos < 2) {
             if (y == rows - 1 && x >= width)
                 return;
-            ByteFields::raiseReadError();
+            raiseFault(PlatformFault::Read);
         }
         const int count = src[pos];
         const int value = src[pos + 1];
@@ -42,7 +42,7 @@ void walk(const uchar* src, qint64 size, qint64 width, qint64 rows, bool nibbles
             return;
         case 2:
             if (size - pos < 2)
-                ByteFields::raiseReadError();
+                raiseFault(PlatformFault::Read);
             x += src[pos];
             y += src[pos + 1];
             pos += 2;
@@ -51,7 +51,7 @@ void walk(const uchar* src, qint64 size, qint64 width, qint64 rows, bool nibbles
             const qint64 bytes = nibbles ? (value + 1) / 2 : value;
             const qint64 padded = (bytes + 1) & ~qint64(1);
             if (size - pos < padded)
-                ByteFields::raiseReadError();
+                raiseFault(PlatformFault::Read);
             const uchar* run = src + pos;
             const qint64 inside = std::clamp<qint64>(width - x, 0, value);
             write(x, y, inside, [run, nibbles](qint64 i) {

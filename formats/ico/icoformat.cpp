@@ -6,8 +6,9 @@
 #include "formats/png/pngobject.h"
 #include "imaging/bytefields.h"
 #include "imaging/imagelimits.h"
-#include "imaging/imagingtext.h"
+#include "imaging/imagingfaults.h"
 #include "platform/memorystream.h"
+#include "platform/platformfaults.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +35,7 @@ constexpr qint64 EntryBytes = 16;
 constexpr qint64 PreferredSize = 32;
 constexpr quint32 CoreHeaderBytes = 12;
 
-[[noreturn]] void raiseInvalid() { ByteFields::raiseInvalid(ImagingText::InvalidIcon); }
+[[noreturn]] void raiseInvalid() { raiseFault(ImagingFault::InvalidIcon); }
 
 struct Entry {
     const uchar* image = nullptr;
@@ -106,7 +107,7 @@ void applyMask(QImage& image, const uchar* mask, qint64 maskStride, bool topDown
 // pixels whose alpha is zero throughout, written before icons had alpha) take it from the mask.
 QImage decodeDib(const Entry& entry)
 {
-    const DibHeader::Header header = DibHeader::read(entry.image, entry.bytes, ImagingText::InvalidIcon);
+    const DibHeader::Header header = DibHeader::read(entry.image, entry.bytes, ImagingFault::InvalidIcon);
     // Icons hold no RLE data: the mask could not be found after it.
     if (header.rle())
         raiseInvalid();
@@ -119,7 +120,7 @@ QImage decodeDib(const Entry& entry)
     const qint64 maskStride = (width + 31) / 32 * 4;
     const qint64 maskOffset = header.tablesBytes() + header.stride() * height;
     if (maskOffset + maskStride * height > entry.bytes)
-        ByteFields::raiseReadError();
+        raiseFault(PlatformFault::Read);
 
     QImage image = DibDecoder::decodePixels(header, palette, entry.image + header.tablesBytes(),
                                             entry.bytes - header.tablesBytes(), height, DibDecoder::Alpha::Kept);
@@ -136,7 +137,7 @@ QImage read(const QByteArray& file)
 {
     const qint64 size = file.size();
     if (size < HeaderBytes)
-        ByteFields::raiseReadError();
+        raiseFault(PlatformFault::Read);
     const auto* bytes = reinterpret_cast<const uchar*>(file.constData());
     if (u16(bytes + 2) > 1)
         raiseInvalid();
@@ -145,7 +146,7 @@ QImage read(const QByteArray& file)
         raiseInvalid();
     const qint64 directoryEnd = HeaderBytes + EntryBytes * count;
     if (directoryEnd > size)
-        ByteFields::raiseReadError();
+        raiseFault(PlatformFault::Read);
 
     Entry best;
     for (qint64 i = 0; i < count; ++i) {
@@ -155,7 +156,7 @@ QImage read(const QByteArray& file)
         if (imageBytes == 0 || offset < directoryEnd)
             raiseInvalid();
         if (offset > size || size - offset < imageBytes)
-            ByteFields::raiseReadError();
+            raiseFault(PlatformFault::Read);
         Entry entry;
         entry.image = bytes + offset;
         entry.bytes = imageBytes;

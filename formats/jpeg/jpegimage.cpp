@@ -2,18 +2,19 @@
 
 #include "formats/jpeg/jpegcodec.h"
 #include "imaging/imagelimits.h"
-#include "imaging/imagingtext.h"
 #include "imaging/rasterdraw.h"
-#include "platform/format.h"
+#include "platform/failuretable.h"
 #include "platform/stream.h"
 
 #include <QPainter>
 
 namespace {
 
+constexpr FailureEntry JpegFailure = {"JPEG-Fehler #%d", &raiseFailure<EJPEG>};
+
 [[noreturn]] void raiseJpegError(int code)
 {
-    throw EJPEG(formatMessage(ImagingText::JpegError, {QString::number(code)}));
+    raiseEntry(JpegFailure, {QString::number(code)});
 }
 
 const unsigned char* jpegBytes(const QByteArray& data)

@@ -1,7 +1,7 @@
 #include "formats/metafile/emfreader.h"
 
 #include "imaging/bytefields.h"
-#include "imaging/imagingtext.h"
+#include "imaging/imagingfaults.h"
 
 namespace EmfReader {
 
@@ -12,7 +12,7 @@ constexpr qint64 MinimumBytes = 101;
 constexpr qint64 HeaderRecordBytes = 88;
 constexpr qint64 RecordFrameBytes = 8;
 
-[[noreturn]] void raiseInvalid() { ByteFields::raiseInvalid(ImagingText::InvalidMetafile); }
+[[noreturn]] void raiseInvalid() { raiseFault(ImagingFault::InvalidMetafile); }
 
 Edges edgesAt(const uchar* p)
 {

@@ -4,9 +4,8 @@
 #include "formats/metafile/player/emfplayer.h"
 #include "formats/metafile/player/wmfplayer.h"
 #include "formats/metafile/wmfreader.h"
-#include "imaging/bytefields.h"
 #include "imaging/imagelimits.h"
-#include "imaging/imagingtext.h"
+#include "imaging/imagingfaults.h"
 #include "platform/stream.h"
 
 #include <QPainter>
@@ -71,7 +70,7 @@ void TMetafile::loadFromStream(TStream& stream)
         width = roundedPixels(header.right - header.left, header.unitsPerInch);
         height = roundedPixels(header.bottom - header.top, header.unitsPerInch);
     } else {
-        ByteFields::raiseInvalid(ImagingText::InvalidMetafile);
+        raiseFault(ImagingFault::InvalidMetafile);
     }
     ImageLimits::checkSides(width, height);
     data_ = std::move(data);

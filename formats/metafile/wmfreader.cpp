@@ -1,7 +1,7 @@
 #include "formats/metafile/wmfreader.h"
 
 #include "imaging/bytefields.h"
-#include "imaging/imagingtext.h"
+#include "imaging/imagingfaults.h"
 
 namespace WmfReader {
 
@@ -15,7 +15,7 @@ using ByteFields::i16;
 using ByteFields::u16;
 using ByteFields::u32;
 
-[[noreturn]] void raiseInvalid() { ByteFields::raiseInvalid(ImagingText::InvalidMetafile); }
+[[noreturn]] void raiseInvalid() { raiseFault(ImagingFault::InvalidMetafile); }
 
 } // namespace
 

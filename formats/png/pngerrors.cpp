@@ -19,5 +19,5 @@ void raisePngZlibError(int zlibCode)
 {
     constexpr int DataErrorCode = 3;
     const int index = zlibCode < 0 && -zlibCode < int(std::size(PngZlibDescriptions)) ? -zlibCode : DataErrorCode;
-    raiseEntry(Faults[std::size_t(PngFault::ZLIBError)], QString::fromLatin1(PngZlibDescriptions[index]));
+    raiseEntry(Faults[std::size_t(PngFault::ZLIBError)], {QString::fromLatin1(PngZlibDescriptions[index])});
 }

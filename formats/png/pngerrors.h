@@ -5,8 +5,8 @@
 
 // The PNG reader's failure family, its single source: each cause with its class, derived from
 // EPNGError, and the reader's message as stored (English, with its spelling, the quotation marks
-// and the CR LF as part of the text). ZLIBError's message is followed by zlib's words for its
-// code (PngZlibDescriptions).
+// and the CR LF as part of the text). ZLIBError's message ends in zlib's words for its code
+// (PngZlibDescriptions), which fill its placeholder.
 #define VISTREL_PNG_FAULTS(X)                                                                          \
     X(InvalidFileHeader, EPNGInvalidFileHeader,                                                        \
       "The file being readed is not a valid \"Portable Network Graphics\" image because it contains "  \
@@ -38,7 +38,7 @@
     X(MissingMultipleIDAT, EPNGMissingMultipleIDAT,                                                    \
       "This \"Portable Network Graphics\" image is invalid because it has missing image parts.")       \
     X(ZLIBError, EPNGZLIBError,                                                                        \
-      "Could not decompress the image because it contains invalid compressed data.\r\n Description: ") \
+      "Could not decompress the image because it contains invalid compressed data.\r\n Description: %s") \
     X(InvalidPalette, EPNGInvalidPalette, "The \"Portable Network Graphics\" image contains an invalid palette.") \
     X(NoImageData, EPNGNoImageData, "This \"Portable Network Graphics\" image contains no data.")
 

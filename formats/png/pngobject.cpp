@@ -5,7 +5,7 @@
 #include "formats/png/pngerrors.h"
 #include "imaging/imagelimits.h"
 #include "imaging/rasterdraw.h"
-#include "platform/platformtext.h"
+#include "platform/platformfaults.h"
 #include "platform/stream.h"
 
 #include <QBuffer>
@@ -70,7 +70,7 @@ bool imageDataCanFill(const Layout& layout)
                                      qint64 fileStart)
 {
     if (session.allocationFailed)
-        throw EOutOfResources(PlatformText::OutOfResources);
+        raiseFault(PlatformFault::OutOfResources);
     if (session.failedInImageData)
         raiseImageDataFailure(layout, stream, fileStart);
     switch (session.failedChunk) {
@@ -147,7 +147,7 @@ void TPNGObject::loadFromStream(TStream& stream)
 {
     const qint64 fileStart = stream.position();
     if (stream.remaining() > ImageLimits::MaxFileBytes)
-        throw EOutOfResources(PlatformText::OutOfResources);
+        raiseFault(PlatformFault::OutOfResources);
     Layout layout;
     if (const std::optional<PngFault> fault = PngChunks::check(stream, layout))
         raisePngFault(*fault);
@@ -194,7 +194,7 @@ void TPNGObject::saveToStream(TStream& stream) const
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     if (!image_.save(&buffer, "PNG"))
-        throw EWriteError(PlatformText::WriteError);
+        raiseFault(PlatformFault::Write);
     stream.writeBuffer(buffer.data().constData(), buffer.data().size());
 }
 

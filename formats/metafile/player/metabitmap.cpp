@@ -3,7 +3,7 @@
 #include "formats/dib/dibdecoder.h"
 #include "formats/dib/dibheader.h"
 #include "formats/metafile/metalimits.h"
-#include "imaging/imagingtext.h"
+#include "imaging/imagingfaults.h"
 #include "platform/exceptions.h"
 
 #include <algorithm>
@@ -17,7 +17,7 @@ QImage decode(const MetaRecord& record, qint64 headerOffset, qint64 bitsOffset, 
     const uchar* dib = record.bytes() + headerOffset;
     const qint64 available = record.size() - headerOffset;
     try {
-        const DibHeader::Header header = DibHeader::read(dib, available, ImagingText::InvalidMetafile);
+        const DibHeader::Header header = DibHeader::read(dib, available, ImagingFault::InvalidMetafile);
         if (header.width * header.height > MetaLimits::MaxBitmapPixels)
             return {};
         const QList<QRgb> palette = DibHeader::readPalette(dib, available, header);

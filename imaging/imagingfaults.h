@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/failuretable.h"
+
+#include <initializer_list>
+
+// The picture model's failure family, shared by the image kinds: each cause with its class and
+// its message as stored.
+#define VISTREL_IMAGING_FAULTS(X)                                                     \
+    X(UnknownExtension, EInvalidGraphic, "Unbekannte Bilddateierweiterung (.%s)")   \
+    X(InvalidBitmap, EInvalidGraphic, "Bitmap ist ungültig")                        \
+    X(InvalidIcon, EInvalidGraphic, "Ungültiges Symbol")                            \
+    X(InvalidMetafile, EInvalidGraphic, "Metadatei ist ungültig")
+
+enum class ImagingFault {
+    VISTREL_IMAGING_FAULTS(VISTREL_FAILURE_CAUSE)
+};
+
+// Raises the failure class of fault with its message, placeholders filled from args in turn.
+[[noreturn]] void raiseFault(ImagingFault fault, std::initializer_list<QString> args = {});

@@ -1,0 +1,14 @@
+#include "platform/platformfaults.h"
+
+namespace {
+
+constexpr FailureEntry Faults[] = {
+    VISTREL_PLATFORM_FAULTS(VISTREL_FAILURE_ENTRY)
+};
+
+} // namespace
+
+void raiseFault(PlatformFault fault, std::initializer_list<QString> args)
+{
+    raiseEntry(Faults[std::size_t(fault)], args);
+}
