@@ -2,6 +2,7 @@
 
 #include "formats/bmp/bmpformat.h"
 #include "formats/png/pngindices.h"
+#include "formats/xyz/xyzreader.h"
 #include "imaging/fileformats.h"
 #include "imaging/graphic.h"
 #include "imaging/imagelimits.h"
@@ -68,6 +69,18 @@ Picture readBmp(const QString& fileName)
     return result;
 }
 
+// The file's palette and indices as they are, not through the image kind, which keeps colours
+// for drawing.
+Picture readXYZ(const QString& fileName)
+{
+    TFileStream stream(fileName, TFileStream::Mode::OpenRead);
+    XYZReader::Decoded decoded = XYZReader::read(stream, XYZReader::Pixels::Indices);
+    Picture result;
+    result.size = QSize(decoded.width, decoded.height);
+    result.image = std::move(decoded.image);
+    return result;
+}
+
 Picture readPng(const QString& fileName, const QString& extension)
 {
     TFileStream stream(fileName, TFileStream::Mode::OpenRead);
@@ -94,6 +107,8 @@ Picture read(const QString& fileName, const std::function<void(const QString& fo
         return readBmp(fileName);
     if (kind && extension == QLatin1String("png"))
         return readPng(fileName, extension);
+    if (kind && extension == QLatin1String("xyz"))
+        return readXYZ(fileName);
     return readGraphic(fileName, extension, !other);
 }
 

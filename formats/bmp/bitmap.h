@@ -56,12 +56,10 @@ public:
     // The pixels as stored, opaque: no colour is keyed out.
     QImage toImage() override { return image_.convertToFormat(QImage::Format_ARGB32); }
 
-protected:
-    // Drops what is kept of the pixels (the keyed copy here, more in derived kinds) and signals
-    // the change; called on every change of the pixels, the size or the palette.
-    virtual void contentChanged();
-
 private:
+    // Drops the cached keyed copy and signals the change.
+    void contentChanged();
+
     QImage image_;
     // image_'s size, or the size of a bitmap without pixels.
     QSize size_{0, 0};

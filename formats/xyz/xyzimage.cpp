@@ -8,20 +8,11 @@ VISTREL_DEFINE_GRAPHIC_CLASS(TXYZImage, TBitmap)
 
 void TXYZImage::loadFromStream(TStream& stream)
 {
-    XYZReader::Decoded decoded = XYZReader::read(stream, XYZReader::Pixels::Indices);
-    if (decoded.image.isNull()) {
+    XYZReader::Decoded decoded = XYZReader::read(stream);
+    if (decoded.image.isNull())
         setEmptyImage(decoded.width, decoded.height, std::move(decoded.palette));
-        return;
-    }
-    // The colours are the indices through the palette; setImage drops any indices kept before.
-    setImage(decoded.image, std::move(decoded.palette));
-    indices_ = std::move(decoded.image);
-}
-
-void TXYZImage::contentChanged()
-{
-    indices_ = QImage();
-    TBitmap::contentChanged();
+    else
+        setImage(decoded.image, std::move(decoded.palette));
 }
 
 void TXYZImage::saveToStream(TStream& stream) const
@@ -33,8 +24,6 @@ QImage TXYZImage::toImage()
 {
     if (empty())
         return {};
-    if (!indices_.isNull())
-        return indices_;
     const XYZWriter::FilePalette file = XYZWriter::filePalette(image(), palette());
     QImage indexed(width(), height(), QImage::Format_Indexed8);
     indexed.setColorTable(file.entries);

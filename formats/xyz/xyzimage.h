@@ -21,15 +21,7 @@ public:
     // Writes the image's size, its palette and its pixels. Raises what XYZWriter::write raises.
     void saveToStream(TStream& stream) const override;
     // The pixels as palette indices: Format_Indexed8 with the 256 palette entries as its colour
-    // table. Until the pixels or the palette change, the indices as read from the file (duplicate
-    // entries keep their own); after a change, each pixel the nearest entry of its colour. A null
-    // image when a side is 0.
+    // table, each pixel the nearest entry of its colour (its own entry for pixels as read); a
+    // null image when a side is 0.
     QImage toImage() override;
-
-protected:
-    void contentChanged() override;
-
-private:
-    // The file's indices, kept from the read until the pixels or the palette change.
-    QImage indices_;
 };
