@@ -244,17 +244,17 @@ QByteArray indexedXYZ(const Indexed& p)
     return file(b, zlibStream(b.bytes(), 9));
 }
 
-// 3 x 2 ARGB: two transparent pixels (alpha 0 and 100), the others opaque red, green and white
-// (one of them at alpha 200, which counts as opaque).
+// 3 x 2 ARGB: two transparent pixels (alpha 0 and 127), the others opaque red, green and white
+// (the white at alpha 128, one half, which counts as opaque).
 QImage withTransparentParts()
 {
     QImage image(3, 2, QImage::Format_ARGB32);
     image.setPixel(0, 0, qRgba(255, 0, 0, 255));
     image.setPixel(1, 0, qRgba(0, 0, 0, 0));
     image.setPixel(2, 0, qRgba(0, 255, 0, 255));
-    image.setPixel(0, 1, qRgba(255, 255, 255, 200));
+    image.setPixel(0, 1, qRgba(255, 255, 255, 128));
     image.setPixel(1, 1, qRgba(0, 255, 0, 255));
-    image.setPixel(2, 1, qRgba(9, 9, 9, 100));
+    image.setPixel(2, 1, qRgba(9, 9, 9, 127));
     return image;
 }
 
