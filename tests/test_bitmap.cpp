@@ -28,6 +28,7 @@ struct BmpFields {
     QList<QRgb> palette;
     qint64 colorsUsed = -1; // -1: the palette's size
     quint32 masks[3] = {};
+    quint32 alphaMask = 0; // in headers of 56 bytes or more
     QByteArray pixels; // rows or RLE codes, from bfOffBits on
     int gap = 0;       // bytes between the colour table and bfOffBits
 };
@@ -63,6 +64,8 @@ QByteArray bmpFile(const BmpFields& s)
             for (quint32 mask : s.masks)
                 append32(out, mask);
         }
+        if (s.headerBytes >= 56)
+            append32(out, s.alphaMask);
         out.append(14 + s.headerBytes - out.size(), '\0');
         if (maskBytes) {
             for (quint32 mask : s.masks)
@@ -387,6 +390,10 @@ private slots:
             s.masks[1] = 0x0000FF00;
             s.masks[2] = 0x000000FF;
             QTest::newRow("32 bit bitfields, v5 header") << bmpFile(s) << expected << QList<QRgb>() << false;
+            // A bitmap is drawn by its colour key: an alpha mask changes nothing.
+            s.alphaMask = 0xFF000000;
+            QTest::newRow("32 bit bitfields, v5 header with an alpha mask") << bmpFile(s) << expected << QList<QRgb>()
+                                                                            << false;
         }
         {
             const BmpFields s = rleFields(8, Rle8Codes, 3);

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <optional>
+
 namespace CommandLine {
 
 namespace {
@@ -17,15 +19,31 @@ const char Description[] =
     "  vistrel-xyz INPUT... -o FOLDER [--to xyz|png]\n"
     "      converts every INPUT into FOLDER, on every processor core.\n"
     "\n"
-    "Inputs: bmp, ico, wmf, emf, jpg/jpeg, png and xyz, chosen by the extension.\n"
+    "Inputs: bmp, ico, wmf, emf, jpg/jpeg, png and xyz. A file is read as what its bytes\n"
+    "show (a PNG named .xyz is read as PNG, with a warning), by its extension otherwise.\n"
     "An XYZ file holds at most 256 colours: a picture with more is refused unless --quantize\n"
-    "is given. A PNG made from an XYZ file keeps its palette; other pictures become RGBA PNG\n"
-    "files with their own transparency. An existing output file is replaced only by a\n"
-    "complete new one.\n"
+    "is given. An indexed picture (XYZ, palette PNG, BMP of 8 bits or fewer) keeps its\n"
+    "palette order and pixel indices, in XYZ and in PNG; other pictures become RGBA PNG\n"
+    "files with their own transparency, a bitmap's alpha channel included.\n"
+    "The game leaves out the colour at palette index 0: --transparent #RRGGBB or auto moves\n"
+    "that colour's entry there; --transparent alpha puts the pixels that are less than half\n"
+    "opaque there. XYZ keeps no alpha, which a warning says when --transparent is not given.\n"
+    "An existing output file is replaced only by a complete new one.\n"
     "\n"
     "Exit status: 0 when every file was converted; 1 when a file failed (its name and the\n"
     "reason are written to standard error, the other files are still converted); 2 when the\n"
     "arguments are wrong.";
+
+// "#RRGGBB" (the "#" may be left out) as an opaque colour.
+std::optional<QRgb> colorOf(const QString& text)
+{
+    const QString hex = text.startsWith('#') ? text.mid(1) : text;
+    bool ok = false;
+    const uint rgb = hex.toUInt(&ok, 16);
+    if (!ok || hex.size() != 6)
+        return std::nullopt;
+    return qRgb(int(rgb >> 16) & 0xFF, int(rgb >> 8) & 0xFF, int(rgb) & 0xFF);
+}
 
 Parsed usageError(const QString& text)
 {
@@ -49,6 +67,19 @@ Parsed parse(const QStringList& arguments)
     const QCommandLineOption to("to", "Output format with -o: xyz (default) or png.", "FORMAT", "xyz");
     const QCommandLineOption quantize("quantize", "Reduces a picture of more than 256 colours to 256 (libimagequant).");
     parser.addOptions({help, version, level, folder, to, quantize});
+    // Palettes for the game: the transparent colour at index 0, and control of the reduction.
+    const QCommandLineOption transparent(
+        "transparent",
+        "Puts a colour at palette index 0 of an XYZ output, the one the game leaves out: #RRGGBB, auto (the "
+        "bottom-left pixel's colour) or alpha (the pixels that are less than half opaque).",
+        "COLOUR");
+    const QCommandLineOption keyColour("key-colour",
+                                       "With --transparent alpha: the colour of index 0 (default: one the picture "
+                                       "does not use).",
+                                       "#RRGGBB");
+    const QCommandLineOption dither("dither", "With --quantize: dithering from 0 (none) to 1 (full, default).",
+                                    "LEVEL", "1");
+    parser.addOptions({transparent, keyColour, dither});
     parser.addPositionalArgument("INPUT", "Picture to convert.");
     parser.addPositionalArgument("OUTPUT", "File to write, without -o.", "[OUTPUT]");
 
@@ -70,6 +101,35 @@ Parsed parse(const QStringList& arguments)
     if (!levelOk || parsed.settings.zlibLevel < 0 || parsed.settings.zlibLevel > 9)
         return usageError(QStringLiteral("--level takes a number from 0 to 9, not \"%1\"").arg(parser.value(level)));
     parsed.settings.quantize = parser.isSet(quantize);
+
+    bool ditherOk = false;
+    parsed.settings.dither = parser.value(dither).toFloat(&ditherOk);
+    if (!ditherOk || !(parsed.settings.dither >= 0.0f && parsed.settings.dither <= 1.0f))
+        return usageError(QStringLiteral("--dither takes a number from 0 to 1, not \"%1\"").arg(parser.value(dither)));
+    if (parser.isSet(dither) && !parsed.settings.quantize)
+        return usageError(QStringLiteral("--dither goes with --quantize"));
+    Conversion::Transparent& chosen = parsed.settings.transparent;
+    if (parser.isSet(transparent)) {
+        const QString value = parser.value(transparent);
+        if (value == QLatin1String("auto")) {
+            chosen.mode = Conversion::Transparent::Mode::Auto;
+        } else if (value == QLatin1String("alpha")) {
+            chosen.mode = Conversion::Transparent::Mode::Alpha;
+        } else if (const std::optional<QRgb> color = colorOf(value)) {
+            chosen.mode = Conversion::Transparent::Mode::Color;
+            chosen.color = *color;
+        } else {
+            return usageError(QStringLiteral("--transparent takes #RRGGBB, auto or alpha, not \"%1\"").arg(value));
+        }
+    }
+    if (parser.isSet(keyColour)) {
+        if (chosen.mode != Conversion::Transparent::Mode::Alpha)
+            return usageError(QStringLiteral("--key-colour goes with --transparent alpha"));
+        chosen.keyColor = colorOf(parser.value(keyColour));
+        if (!chosen.keyColor)
+            return usageError(
+                QStringLiteral("--key-colour takes #RRGGBB, not \"%1\"").arg(parser.value(keyColour)));
+    }
 
     const QStringList positional = parser.positionalArguments();
     if (parser.isSet(folder)) {

@@ -6,8 +6,9 @@
 #include <QStringList>
 
 // The arguments of vistrel-xyz:
-//   vistrel-xyz INPUT OUTPUT [--level N] [--quantize]
-//   vistrel-xyz INPUT... -o FOLDER [--to xyz|png] [--level N] [--quantize]
+//   vistrel-xyz INPUT OUTPUT [--level N] [--quantize [--dither LEVEL]]
+//               [--transparent #RRGGBB|auto|alpha [--key-colour #RRGGBB]]
+//   vistrel-xyz INPUT... -o FOLDER [--to xyz|png] and the same options
 //   vistrel-xyz --help | --version
 namespace CommandLine {
 

@@ -1,68 +1,150 @@
 #include "tools/conversion.h"
 
 #include "formats/xyz/xyzwriter.h"
-#include "imaging/graphic.h"
-#include "imaging/imagelimits.h"
-#include "imaging/picture.h"
+#include "imaging/imagecolors.h"
 #include "platform/filereplacement.h"
 #include "platform/stream.h"
 #include "tools/convertererrors.h"
+#include "tools/inputpicture.h"
+#include "tools/paletteimage.h"
 #include "tools/quantizer.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 
-#include <unordered_set>
+#include <algorithm>
+#include <array>
 
 namespace Conversion {
 
 namespace {
 
-// Whether the image holds more than 256 colours (alpha ignored).
-bool moreThan256Colors(const QImage& argb)
+constexpr int PaletteEntries = 256;
+
+QString colorName(QRgb color)
 {
-    std::unordered_set<QRgb> seen;
-    QRgb previous = 0;
-    bool first = true;
-    for (int y = 0; y < argb.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            const QRgb rgb = row[x] & RGB_MASK;
-            if (!first && rgb == previous)
-                continue;
-            first = false;
-            previous = rgb;
-            if (seen.insert(rgb).second && seen.size() > 256)
-                return true;
-        }
-    }
-    return false;
+    return QStringLiteral("#%1").arg(color & RGB_MASK, 6, 16, QLatin1Char('0')).toUpper();
 }
 
-// image: the picture's pixels, of size, or null when a side of size is 0.
-void writeXYZ(const QImage& image, QSize size, const QString& output, const Settings& settings)
-{
-    QImage pixels = image;
-    if (pixels.format() != QImage::Format_Indexed8 && moreThan256Colors(pixels)) {
-        if (!settings.quantize)
-            raiseConverterFault(ConverterFault::TooManyColors);
-        pixels = Quantizer::toPalette(pixels);
+class Warnings {
+public:
+    Warnings(const QString& input, const Settings& settings) : input_(input), settings_(settings) {}
+    void operator()(const QString& message) const
+    {
+        if (settings_.warn)
+            settings_.warn(input_, message);
     }
-    const QList<QRgb> palette = pixels.format() == QImage::Format_Indexed8 ? pixels.colorTable() : QList<QRgb>();
+
+private:
+    const QString& input_;
+    const Settings& settings_;
+};
+
+QImage opaqueTable(QImage indexed)
+{
+    QList<QRgb> table = indexed.colorTable();
+    for (QRgb& color : table)
+        color |= ~RGB_MASK;
+    indexed.setColorTable(table);
+    return indexed;
+}
+
+// A picture of colours as palette and indices: its colours in the order they first occur, or
+// reduced by the quantizer.
+QImage indexColors(const QImage& argb, const Settings& settings)
+{
+    if (const auto colors = ImageColors::firstSeen(argb, PaletteEntries))
+        return PaletteImage::fromColors(argb, *colors, 0, false);
+    if (!settings.quantize)
+        raiseConverterFault(ConverterFault::TooManyColors);
+    return Quantizer::toPalette(argb, {settings.dither, false});
+}
+
+// The pixels whose alpha is below one half at index 0, of the key colour; every other pixel
+// keeps its colour, indexed pictures their entries in order behind entry 0 where they fit.
+QImage transparentAtZero(const QImage& image, const Settings& settings)
+{
+    QImage indexed;
+    if (image.format() == QImage::Format_Indexed8) {
+        const QList<QRgb> table = image.colorTable();
+        QList<QRgb> kept{0};
+        std::array<uchar, 256> moved{};
+        for (qsizetype i = 0; i < table.size(); ++i) {
+            if (!ImageColors::transparentAlpha(table[i])) {
+                moved[i] = uchar(std::min<qsizetype>(kept.size(), 255));
+                kept.append(table[i] | ~RGB_MASK);
+            }
+        }
+        if (kept.size() <= PaletteEntries) {
+            indexed = image.copy();
+            for (int y = 0; y < indexed.height(); ++y) {
+                uchar* line = indexed.scanLine(y);
+                for (int x = 0; x < indexed.width(); ++x)
+                    line[x] = ImageColors::transparentAlpha(table[line[x]]) ? 0 : moved[line[x]];
+            }
+            indexed.setColorTable(kept);
+        }
+    }
+    if (indexed.isNull()) {
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+        if (const auto colors = ImageColors::firstSeen(argb, PaletteEntries - 1, ImageColors::Pixels::Opaque))
+            indexed = PaletteImage::fromColors(argb, *colors, 1, true);
+        else if (settings.quantize)
+            indexed = Quantizer::toPalette(argb, {settings.dither, true});
+        else
+            raiseConverterFault(ConverterFault::TooManyColorsWithAlpha);
+    }
+    QList<QRgb> table = indexed.colorTable();
+    table[0] = settings.transparent.keyColor.value_or(PaletteImage::unusedColor(table.mid(1)));
+    indexed.setColorTable(table);
+    return indexed;
+}
+
+// The picture as the XYZ file's palette and indices, with settings.transparent applied.
+QImage xyzIndices(const QImage& image, const Settings& settings, const Warnings& warn)
+{
+    const Transparent& transparent = settings.transparent;
+    if (transparent.mode == Transparent::Mode::None && PaletteImage::usesAlpha(image, PaletteImage::Alpha::AnyBelowOpaque))
+        warn(QStringLiteral("the picture has transparent parts, and XYZ keeps no alpha: they are written in their "
+                            "own colours (--transparent alpha puts them at index 0)"));
+    if (transparent.mode == Transparent::Mode::Alpha) {
+        if (PaletteImage::usesAlpha(image, PaletteImage::Alpha::BelowHalf))
+            return transparentAtZero(image, settings);
+        warn(QStringLiteral("the picture has no transparent parts; its palette stays as it is"));
+    }
+
+    QImage indexed = image.format() == QImage::Format_Indexed8 ? opaqueTable(image) : indexColors(image, settings);
+    if (transparent.mode == Transparent::Mode::Color || transparent.mode == Transparent::Mode::Auto) {
+        const QRgb color = transparent.mode == Transparent::Mode::Color
+                               ? transparent.color
+                               : indexed.color(indexed.pixelIndex(0, indexed.height() - 1));
+        if (PaletteImage::usesColor(indexed, color))
+            PaletteImage::swapEntries(indexed, 0, PaletteImage::firstEntry(indexed, color));
+        else
+            warn(QStringLiteral("the colour %1 does not occur in the picture; its palette stays as it is")
+                     .arg(colorName(color)));
+    }
+    return indexed;
+}
+
+void writeXYZ(const InputPicture::Picture& picture, const QString& output, const Settings& settings,
+              const Warnings& warn)
+{
+    const QImage indexed = picture.image.isNull() ? QImage() : xyzIndices(picture.image, settings, warn);
     FileReplacement file(output);
-    XYZWriter::write(file.stream(), size, pixels.convertToFormat(QImage::Format_RGB32), palette, settings.zlibLevel);
+    XYZWriter::writeIndexed(file.stream(), picture.size, indexed, settings.zlibLevel);
     file.commit();
 }
 
-void writePng(const QImage& image, QSize size, const QString& output)
+void writePng(const InputPicture::Picture& picture, const QString& output)
 {
-    if (image.isNull())
-        raiseConverterFault(ConverterFault::EmptyPng, {size.width(), size.height()});
+    if (picture.image.isNull())
+        raiseConverterFault(ConverterFault::EmptyPng, {picture.size.width(), picture.size.height()});
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    if (!writer.write(image))
+    if (!writer.write(picture.image))
         raiseConverterFault(ConverterFault::PngWriteFailed);
     FileReplacement file(output);
     file.stream().writeBuffer(buffer.data().constData(), buffer.data().size());
@@ -83,20 +165,14 @@ std::optional<Target> targetOf(const QString& fileName)
 
 void convert(const QString& input, const QString& output, const Settings& settings)
 {
-    TPicture picture;
-    picture.loadFromFile(input);
-    TGraphic& graphic = *picture.graphic();
-    // A metafile's frame may be far larger than any image; the others were bounded when read.
-    if (!ImageLimits::fits(graphic.width(), graphic.height()))
-        raiseConverterFault(ConverterFault::TooLarge,
-                            {graphic.width(), graphic.height(), ImageLimits::MaxPixels, ImageLimits::MaxSidePx});
-    // An image with a side of 0 has no pixels but keeps its size, which an XYZ header holds.
-    const QSize size(graphic.width(), graphic.height());
-    const QImage image = graphic.empty() ? QImage() : graphic.toImage();
+    const Warnings warn(input, settings);
+    const InputPicture::Picture picture = InputPicture::read(input, [&warn](const QString& format) {
+        warn(QStringLiteral("the file holds a %1 picture, whatever its name says; it is read as %1").arg(format));
+    });
     if (settings.target == Target::XYZ)
-        writeXYZ(image, size, output, settings);
+        writeXYZ(picture, output, settings, warn);
     else
-        writePng(image, size, output);
+        writePng(picture, output);
 }
 
 } // namespace Conversion

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QRgb>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The conversion of one picture file into an XYZ or PNG file.
@@ -9,21 +11,45 @@ namespace Conversion {
 
 enum class Target { XYZ, PNG };
 
+// Which colour of an XYZ output goes to palette index 0, the one the game leaves out.
+struct Transparent {
+    enum class Mode {
+        None,   // the palette as the input has it, or its colours in the order they first occur
+        Color,  // color's first palette entry swaps places with entry 0, the indices following
+        Auto,   // likewise for the colour of the bottom-left pixel
+        Alpha,  // pixels whose alpha is below one half take index 0, of keyColor or a free colour
+    };
+    Mode mode = Mode::None;
+    QRgb color = 0;                   // with Color
+    std::optional<QRgb> keyColor;     // with Alpha
+};
+
 struct Settings {
     Target target = Target::XYZ;
     int zlibLevel = 0;     // of an XYZ output, 0 to 9
     bool quantize = false; // reduce more than 256 colours instead of refusing
+    float dither = 1.0f;   // of --quantize, 0 to 1
+    Transparent transparent;
+    // Told what the user should know about a file that is converted all the same (input, message);
+    // may be called from several threads at once. Nothing is told without it.
+    std::function<void(const QString& input, const QString& message)> warn;
 };
 
 // The target an output file name asks for by its extension (any case), or nothing.
 std::optional<Target> targetOf(const QString& fileName);
 
-// Reads input through the picture format registry (every format the window reads) and writes
-// output, replacing an existing file only when the new one is complete (FileReplacement).
-//  - XYZ: the palette of an XYZ input is kept; other images give their own colours, and more
-//    than 256 of them raise ETooManyColors unless settings.quantize asks for reduction.
-//  - PNG: an XYZ input becomes an indexed PNG with its palette; anything else RGBA with its own
-//    transparency. An empty image (a side of 0) raises EEmptyPng, naming its size.
+// Reads input as InputPicture::read does (every format the window reads, chosen by the bytes
+// before the name) and writes output, replacing an existing file only when the new one is
+// complete (FileReplacement).
+//  - XYZ: an indexed input (XYZ, palette PNG, BMP of 8 bits or fewer) keeps its palette order
+//    and every pixel's index, the palette padded with black to 256 entries; other images give
+//    their own colours in the order they first occur, and more than 256 of them raise
+//    ETooManyColors unless settings.quantize asks for reduction. Then settings.transparent
+//    puts its colour at index 0; with Mode::Alpha more than 255 other colours raise
+//    ETooManyColorsWithAlpha unless settings.quantize.
+//  - PNG: an indexed input becomes an indexed PNG with its palette and indices; anything else
+//    RGBA with its own transparency (a bitmap's alpha channel included). An empty image (a side
+//    of 0) raises EEmptyPng, naming its size.
 //  - An empty image keeps its size as XYZ: the header gives it, the palette follows, no pixel.
 // Raises the reader's failure with its own message, or the writer's. Safe to call from several
 // threads at once for different files once the formats are registered.

@@ -10,6 +10,9 @@
     X(TooManyColors, ETooManyColors,                                                                   \
       "The image has more than 256 colours, and an XYZ file holds 256; convert with --quantize to "    \
       "reduce them")                                                                                   \
+    X(TooManyColorsWithAlpha, ETooManyColorsWithAlpha,                                                 \
+      "The image has more than 255 colours besides its transparent parts, and an XYZ file holds 256 "   \
+      "with index 0 for them; convert with --quantize to reduce them")                                 \
     X(EmptyPng, EEmptyPng, "The image is empty (%1 x %2 pixels), and a PNG file cannot hold an empty image") \
     X(QuantizeFailed, EQuantizeFailed, "The colours of the image could not be reduced to 256")       \
     X(PngWriteFailed, EPngWriteFailed, "The image could not be encoded as PNG")                        \

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <mutex>
 
 namespace {
 
@@ -14,6 +15,14 @@ namespace {
 // Qt's own notes (such as the offscreen platform's) are not for its users.
 void dropQtMessages(QtMsgType, const QMessageLogContext&, const QString&)
 {
+}
+
+// Warnings about files that are converted all the same, one whole line at a time.
+void printWarning(const QString& input, const QString& message)
+{
+    static std::mutex lineByLine;
+    const std::lock_guard<std::mutex> lock(lineByLine);
+    std::fprintf(stderr, "%s: warning: %s\n", qPrintable(input), message.toUtf8().constData());
 }
 
 } // namespace
@@ -43,7 +52,9 @@ int main(int argc, char* argv[])
     }
 
     const StandardFormats formats;
-    const auto failures = Batch::run(parsed.jobs, parsed.settings);
+    Conversion::Settings settings = parsed.settings;
+    settings.warn = printWarning;
+    const auto failures = Batch::run(parsed.jobs, settings);
     int code = 0;
     for (size_t i = 0; i < failures.size(); ++i) {
         if (failures[i]) {

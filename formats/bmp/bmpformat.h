@@ -12,7 +12,7 @@ namespace BmpFormat {
 inline constexpr qint64 FileHeaderBytes = 14;
 
 struct Bitmap {
-    QImage image; // Format_RGB32, null for an empty file
+    QImage image; // Format_RGB32 unless Options ask otherwise, null for an empty file
     QList<QRgb> palette;
     bool monochrome = false;
 };
@@ -24,5 +24,16 @@ struct Bitmap {
 // raise EInvalidGraphic "Bitmap ist ungültig"; a size beyond ImageLimits raises
 // EOutOfResources. Nothing is allocated for the picture before all of this has been checked.
 Bitmap read(TStream& stream);
+
+// What a reader other than the bitmap kind may ask for besides the colours.
+struct Options {
+    // Pixels of 8 bits or fewer come as their colour-table indices: Format_Indexed8 whose
+    // colour table is the palette, padded with black to cover every index the pixels use (an
+    // index beyond the table is drawn black), and RLE gaps index 0 (drawn in entry 0's colour).
+    bool indices = false;
+    // The alpha of a header with an alpha mask is kept: Format_ARGB32 (DibDecoder::Alpha::Masked).
+    bool alpha = false;
+};
+Bitmap read(TStream& stream, const Options& options);
 
 } // namespace BmpFormat

@@ -67,17 +67,20 @@ void indexedRow(const uchar* src, QRgb* out, qint64 width, const Colors& colors,
         out[x] = colors[indexAt(src, x)];
 }
 
+// channels: red, green, blue and alpha; an alpha channel without a mask gives 0 and is not used
+// unless maskAlpha.
 template <int Bytes>
-void maskedRow(const uchar* src, QRgb* out, qint64 width, const Channel (&channels)[3])
+void maskedRow(const uchar* src, QRgb* out, qint64 width, const Channel (&channels)[4], bool maskAlpha)
 {
     for (qint64 x = 0; x < width; ++x, src += Bytes) {
         const quint32 pixel = Bytes == 2 ? ByteFields::u16(src) : ByteFields::u32(src);
-        out[x] = 0xFF000000u | channels[0](pixel) << 16 | channels[1](pixel) << 8 | channels[2](pixel);
+        const quint32 alpha = maskAlpha ? channels[3](pixel) : 0xFF;
+        out[x] = alpha << 24 | channels[0](pixel) << 16 | channels[1](pixel) << 8 | channels[2](pixel);
     }
 }
 
-void convertRow(const DibHeader::Header& header, const Colors& colors, const Channel (&channels)[3], bool keepAlpha,
-                const uchar* src, QRgb* out)
+void convertRow(const DibHeader::Header& header, const Colors& colors, const Channel (&channels)[4], bool keepAlpha,
+                bool maskAlpha, const uchar* src, QRgb* out)
 {
     const qint64 width = header.width;
     switch (header.bitCount) {
@@ -92,19 +95,19 @@ void convertRow(const DibHeader::Header& header, const Colors& colors, const Cha
         indexedRow(src, out, width, colors, [](const uchar* s, qint64 x) { return s[x]; });
         break;
     case 16:
-        maskedRow<2>(src, out, width, channels);
+        maskedRow<2>(src, out, width, channels, maskAlpha);
         break;
     case 24:
         for (qint64 x = 0; x < width; ++x, src += 3)
             out[x] = qRgb(src[2], src[1], src[0]);
         break;
     default:
-        if (header.compression == DibHeader::CompressionRgb) {
+        if (header.compression == DibHeader::CompressionRgb && !maskAlpha) {
             const quint32 opaque = keepAlpha ? 0 : 0xFF000000u;
             for (qint64 x = 0; x < width; ++x, src += 4)
                 out[x] = ByteFields::u32(src) | opaque;
         } else {
-            maskedRow<4>(src, out, width, channels);
+            maskedRow<4>(src, out, width, channels, maskAlpha);
         }
         break;
     }
@@ -118,10 +121,12 @@ QImage decodeRows(const DibHeader::Header& header, const QList<QRgb>& palette, q
 {
     const bool keepAlpha =
         alpha == Alpha::Kept && header.bitCount == 32 && header.compression == DibHeader::CompressionRgb;
-    QImage image =
-        ImageLimits::allocate(header.width, rows, keepAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const bool maskAlpha = alpha == Alpha::Masked && header.alphaMask != 0;
+    QImage image = ImageLimits::allocate(header.width, rows,
+                                         keepAlpha || maskAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     const Colors colors = colorsOf(palette);
-    const Channel channels[3] = {Channel(header.masks[0]), Channel(header.masks[1]), Channel(header.masks[2])};
+    const Channel channels[4] = {Channel(header.masks[0]), Channel(header.masks[1]), Channel(header.masks[2]),
+                                 Channel(header.alphaMask)};
     const qint64 stride = header.stride();
     const qint64 rowsPerPiece = std::max<qint64>(1, PieceBytes / stride);
     for (qint64 r = 0; r < rows;) {
@@ -129,7 +134,7 @@ QImage decodeRows(const DibHeader::Header& header, const QList<QRgb>& palette, q
         const uchar* stored = nextRows(count);
         for (qint64 end = r + count; r < end; ++r, stored += stride) {
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(header.topDown ? r : rows - 1 - r)));
-            convertRow(header, colors, channels, keepAlpha, stored, out);
+            convertRow(header, colors, channels, keepAlpha, maskAlpha, stored, out);
         }
     }
     return image;

@@ -20,6 +20,7 @@ namespace DibDecoder {
 enum class Alpha {
     Ignored, // Format_RGB32 for every DIB
     Kept,    // Format_ARGB32 with that byte as alpha for 32-bit BI_RGB, Format_RGB32 otherwise
+    Masked,  // Format_ARGB32 through the header's alphaMask when it has one, Format_RGB32 otherwise
 };
 
 // The first rows rows of pixel data (available bytes at pixels) of a DIB with this header and

@@ -46,6 +46,19 @@ bool masksValid(const quint32 (&masks)[3], int bitCount)
     return true;
 }
 
+// The alpha mask of a v3 or later header over 16- or 32-bit pixels, when it is one run of bits
+// inside the pixel apart from the colour masks; 0 otherwise (the picture is then opaque).
+quint32 alphaMaskOf(const uchar* dib, const Header& h)
+{
+    if (h.headerBytes < 56 || (h.bitCount != 16 && h.bitCount != 32)
+        || (h.compression != CompressionRgb && h.compression != CompressionBitfields))
+        return 0;
+    const quint32 alpha = u32(dib + 52);
+    const quint32 alone[3] = {alpha, 0, 0};
+    const bool apart = (alpha & (h.masks[0] | h.masks[1] | h.masks[2])) == 0;
+    return alpha != 0 && apart && masksValid(alone, h.bitCount) ? alpha : 0;
+}
+
 } // namespace
 
 Header read(const uchar* dib, qint64 available, ImagingFault invalid)
@@ -120,6 +133,7 @@ Header read(const uchar* dib, qint64 available, ImagingFault invalid)
     default:
         raiseFault(invalid);
     }
+    h.alphaMask = alphaMaskOf(dib, h);
 
     if (bits <= 8) {
         h.paletteEntries = colorsUsed != 0 ? qint64(colorsUsed) : qint64(1) << bits;

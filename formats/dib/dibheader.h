@@ -27,6 +27,9 @@ struct Header {
     // (12 for BI_BITFIELDS after a 40-byte header, 0 otherwise).
     quint32 masks[3] = {};
     qint64 maskBytes = 0;
+    // The alpha mask of a v3, v4 or v5 header over 16- or 32-bit pixels (one run of bits apart
+    // from the colour masks), 0 when there is none or it is not usable.
+    quint32 alphaMask = 0;
     // Colour table of a bitmap of 8 bits per pixel or fewer: entries and bytes per entry
     // (3 after a core header, 4 otherwise).
     qint64 paletteEntries = 0;

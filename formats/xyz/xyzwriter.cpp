@@ -1,6 +1,7 @@
 #include "formats/xyz/xyzwriter.h"
 
 #include "formats/xyz/xyzerrors.h"
+#include "imaging/imagecolors.h"
 #include "imaging/palettemapper.h"
 #include "platform/compressionstream.h"
 #include "platform/stream.h"
@@ -8,7 +9,6 @@
 #include <QtEndian>
 
 #include <memory>
-#include <unordered_set>
 
 namespace XYZWriter {
 
@@ -18,29 +18,6 @@ constexpr int MaxSide = 65535;
 constexpr int PaletteEntries = 256;
 // Pixels are mapped to indices in pieces of this many and handed to the deflater at once.
 constexpr qsizetype PiecePixels = 256 * 1024;
-
-// The image's colours in the order they first occur, or nothing when there are more than 256.
-QList<QRgb> ownColors(const QImage& image)
-{
-    QList<QRgb> colors;
-    std::unordered_set<QRgb> seen;
-    QRgb previous = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb rgb = row[x] | ~RGB_MASK;
-            if ((x > 0 || y > 0) && rgb == previous)
-                continue;
-            previous = rgb;
-            if (seen.insert(rgb).second) {
-                if (colors.size() == PaletteEntries)
-                    return {};
-                colors.append(rgb);
-            }
-        }
-    }
-    return colors;
-}
 
 QList<QRgb> palette332()
 {
@@ -64,7 +41,7 @@ FilePalette filePalette(const QImage& image, const QList<QRgb>& palette)
     if (!palette.isEmpty())
         result.entries = palette.first(std::min<qsizetype>(palette.size(), PaletteEntries));
     else
-        result.entries = ownColors(image);
+        result.entries = ImageColors::firstSeen(image, PaletteEntries).value_or(QList<QRgb>());
     if (result.entries.isEmpty() && !image.isNull())
         result.entries = palette332();
     result.usable = result.entries.size();
@@ -73,34 +50,52 @@ FilePalette filePalette(const QImage& image, const QList<QRgb>& palette)
     return result;
 }
 
-void write(TStream& destination, QSize size, const QImage& source, const QList<QRgb>& palette, int zlibLevel)
+namespace {
+
+bool sizeWritable(QSize size, const QImage& image)
 {
     const bool hasPixels = size.width() > 0 && size.height() > 0;
-    if (size.width() < 0 || size.height() < 0 || size.width() > MaxSide || size.height() > MaxSide
-        || (hasPixels && source.size() != size))
-        raiseXYZFault(XYZFault::Write);
-    QImage image;
-    if (hasPixels)
-        image = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
-    const FilePalette file = filePalette(image, palette);
+    return size.width() >= 0 && size.height() >= 0 && size.width() <= MaxSide && size.height() <= MaxSide
+           && (!hasPixels || image.size() == size);
+}
 
+void writeHeader(TStream& destination, QSize size)
+{
     writeChecked(destination, "XYZ1", 4);
     uchar side[2];
     qToLittleEndian(quint16(size.width()), side);
     writeChecked(destination, side, 2);
     qToLittleEndian(quint16(size.height()), side);
     writeChecked(destination, side, 2);
+}
 
-    TCompressionStream body(destination, zlibLevel);
-    uchar paletteBytes[3 * PaletteEntries];
-    for (int i = 0; i < PaletteEntries; ++i) {
-        paletteBytes[3 * i] = uchar(qRed(file.entries[i]));
-        paletteBytes[3 * i + 1] = uchar(qGreen(file.entries[i]));
-        paletteBytes[3 * i + 2] = uchar(qBlue(file.entries[i]));
+// The palette, entries beyond those given black.
+void writePalette(TCompressionStream& body, const QList<QRgb>& entries)
+{
+    uchar paletteBytes[3 * PaletteEntries] = {};
+    for (qsizetype i = 0; i < std::min<qsizetype>(entries.size(), PaletteEntries); ++i) {
+        paletteBytes[3 * i] = uchar(qRed(entries[i]));
+        paletteBytes[3 * i + 1] = uchar(qGreen(entries[i]));
+        paletteBytes[3 * i + 2] = uchar(qBlue(entries[i]));
     }
     if (body.write(paletteBytes, sizeof paletteBytes) != qint64(sizeof paletteBytes))
         raiseXYZFault(XYZFault::Write);
+}
 
+} // namespace
+
+void write(TStream& destination, QSize size, const QImage& source, const QList<QRgb>& palette, int zlibLevel)
+{
+    if (!sizeWritable(size, source))
+        raiseXYZFault(XYZFault::Write);
+    QImage image;
+    if (size.width() > 0 && size.height() > 0)
+        image = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
+    const FilePalette file = filePalette(image, palette);
+
+    writeHeader(destination, size);
+    TCompressionStream body(destination, zlibLevel);
+    writePalette(body, file.entries);
     const qsizetype pixelCount = qsizetype(image.width()) * image.height();
     if (pixelCount > 0) {
         PaletteMapper mapper(file.entries.first(file.usable));
@@ -113,6 +108,25 @@ void write(TStream& destination, QSize size, const QImage& source, const QList<Q
             if (body.write(indices.get(), count) != count)
                 raiseXYZFault(XYZFault::Write);
             done += count;
+        }
+    }
+    body.finish();
+}
+
+void writeIndexed(TStream& destination, QSize size, const QImage& indexed, int zlibLevel)
+{
+    const bool hasPixels = size.width() > 0 && size.height() > 0;
+    if (!sizeWritable(size, indexed) || (hasPixels && indexed.format() != QImage::Format_Indexed8)
+        || indexed.colorCount() > PaletteEntries)
+        raiseXYZFault(XYZFault::Write);
+
+    writeHeader(destination, size);
+    TCompressionStream body(destination, zlibLevel);
+    writePalette(body, indexed.colorTable());
+    if (hasPixels) {
+        for (int y = 0; y < size.height(); ++y) {
+            if (body.write(indexed.constScanLine(y), size.width()) != size.width())
+                raiseXYZFault(XYZFault::Write);
         }
     }
     body.finish();
