@@ -118,4 +118,32 @@ void write(TStream& destination, QSize size, const QImage& source, const QList<Q
     body.finish();
 }
 
+void writeIndexed(TStream& destination, const QImage& image, int zlibLevel)
+{
+    if (image.format() != QImage::Format_Indexed8 || image.width() > MaxSide || image.height() > MaxSide)
+        raiseXYZFault(XYZFault::Write);
+    writeChecked(destination, "XYZ1", 4);
+    uchar side[2];
+    qToLittleEndian(quint16(image.width()), side);
+    writeChecked(destination, side, 2);
+    qToLittleEndian(quint16(image.height()), side);
+    writeChecked(destination, side, 2);
+
+    TCompressionStream body(destination, zlibLevel);
+    uchar paletteBytes[3 * PaletteEntries] = {};
+    const QList<QRgb> table = image.colorTable();
+    for (qsizetype i = 0; i < std::min<qsizetype>(table.size(), PaletteEntries); ++i) {
+        paletteBytes[3 * i] = uchar(qRed(table[i]));
+        paletteBytes[3 * i + 1] = uchar(qGreen(table[i]));
+        paletteBytes[3 * i + 2] = uchar(qBlue(table[i]));
+    }
+    if (body.write(paletteBytes, sizeof paletteBytes) != qint64(sizeof paletteBytes))
+        raiseXYZFault(XYZFault::Write);
+    for (int y = 0; y < image.height(); ++y) {
+        if (body.write(image.constScanLine(y), image.width()) != image.width())
+            raiseXYZFault(XYZFault::Write);
+    }
+    body.finish();
+}
+
 } // namespace XYZWriter

@@ -34,4 +34,10 @@ FilePalette filePalette(const QImage& image, const QList<QRgb>& palette);
 // height; EWriteError "Stream-Schreibfehler" when it takes less of the compressed data.
 void write(TStream& destination, QSize size, const QImage& image, const QList<QRgb>& palette, int zlibLevel);
 
+// Writes a Format_Indexed8 image as an XYZ file at the destination's position, its indices as
+// they are and its colour table as the palette (alpha dropped; fewer than 256 entries padded
+// with black), at zlibLevel (-1 to 9). Failures as write() raises them, also for another format
+// or a side beyond 65,535.
+void writeIndexed(TStream& destination, const QImage& image, int zlibLevel);
+
 } // namespace XYZWriter
