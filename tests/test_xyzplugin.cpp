@@ -2,6 +2,7 @@
 // key and by content, read files on random-access and on sequential devices, answer size and
 // format from the header, honour the allocation limit and write what they are given exactly.
 
+#include "tests/sequentialbuffer.h"
 #include "tests/xyzfixtures.h"
 
 #include <QBuffer>
@@ -12,35 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
-#include <cstring>
 
 using namespace XYZFixtures;
 
 namespace {
-
-// A device that is sequential, as a pipe or a socket is: bytes go once, in pieces of at most
-// 1000, no seeking, no size.
-class SequentialBuffer : public QIODevice {
-public:
-    explicit SequentialBuffer(const QByteArray& bytes) : bytes_(bytes) { open(QIODevice::ReadOnly); }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return bytes_.size() - at_ + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char* data, qint64 count) override
-    {
-        const qint64 n = std::min({count, qint64(1000), bytes_.size() - at_});
-        std::memcpy(data, bytes_.constData() + at_, size_t(n));
-        at_ += n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray bytes_;
-    qint64 at_ = 0;
-};
 
 enum class Device { File, Sequential };
 
