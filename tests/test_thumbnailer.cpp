@@ -96,6 +96,7 @@ void TestThumbnailer::averagesEveryPixel_data()
     QTest::newRow("4096 square by blocks of 32") << QSize(4096, 4096) << 128;
     QTest::newRow("odd sizes, blocks and a rest") << QSize(1001, 333) << 128;
     QTest::newRow("less than twice: Qt's scaling alone") << QSize(200, 150) << 128;
+    QTest::newRow("blocks too large to sum packed") << QSize(20001, 3) << 2;
 }
 
 // A one-pixel checkerboard of black and white becomes even grey (a nearest-pixel scaling would

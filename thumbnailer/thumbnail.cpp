@@ -11,44 +11,62 @@ namespace Thumbnail {
 
 namespace {
 
+// Red, green and blue of a palette entry in one 64-bit word, 21 bits each, so that one addition
+// per pixel sums all three: a block of up to MaxPackedPixels pixels cannot carry into the next.
+constexpr int FieldBits = 21;
+constexpr quint64 FieldMask = (quint64(1) << FieldBits) - 1;
+constexpr qint64 MaxPackedPixels = qint64(FieldMask / 255);
+
 // The average colour of each kx x ky block, the blocks that fit whole.
 QImage averageBlocks(const QImage& indexed, int kx, int ky)
 {
     const int outWidth = indexed.width() / kx;
     const int outHeight = indexed.height() / ky;
-    std::array<quint32, 256> red{}, green{}, blue{};
+    const quint64 count = quint64(kx) * quint64(ky);
+    const bool packed = qint64(count) <= MaxPackedPixels;
+    std::array<quint64, 256> entries{};
     const QList<QRgb> table = indexed.colorTable();
     for (qsizetype i = 0; i < std::min<qsizetype>(table.size(), 256); ++i) {
-        red[size_t(i)] = quint32(qRed(table[i]));
-        green[size_t(i)] = quint32(qGreen(table[i]));
-        blue[size_t(i)] = quint32(qBlue(table[i]));
+        entries[size_t(i)] = quint64(qRed(table[i])) | quint64(qGreen(table[i])) << FieldBits
+            | quint64(qBlue(table[i])) << (2 * FieldBits);
     }
     QImage out(outWidth, outHeight, QImage::Format_RGB32);
-    std::vector<quint32> sums(size_t(outWidth) * 3);
-    const quint32 count = quint32(kx) * quint32(ky);
+    // Packed sums per block, or (for blocks too large to pack) red, green and blue apart.
+    std::vector<quint64> sums(size_t(outWidth) * (packed ? 1 : 3));
     for (int oy = 0; oy < outHeight; ++oy) {
         std::fill(sums.begin(), sums.end(), 0);
         for (int y = oy * ky; y < (oy + 1) * ky; ++y) {
             const uchar* row = indexed.constScanLine(y);
-            quint32* sum = sums.data();
-            for (int ox = 0; ox < outWidth; ++ox, sum += 3) {
-                quint32 r = 0, g = 0, b = 0;
-                for (int i = 0; i < kx; ++i) {
-                    const uchar index = *row++;
-                    r += red[index];
-                    g += green[index];
-                    b += blue[index];
+            for (int ox = 0; ox < outWidth; ++ox) {
+                if (packed) {
+                    quint64 sum = 0;
+                    for (int i = 0; i < kx; ++i)
+                        sum += entries[*row++];
+                    sums[size_t(ox)] += sum;
+                } else {
+                    for (int i = 0; i < kx; ++i) {
+                        const quint64 entry = entries[*row++];
+                        sums[size_t(3 * ox)] += entry & FieldMask;
+                        sums[size_t(3 * ox + 1)] += (entry >> FieldBits) & FieldMask;
+                        sums[size_t(3 * ox + 2)] += entry >> (2 * FieldBits);
+                    }
                 }
-                sum[0] += r;
-                sum[1] += g;
-                sum[2] += b;
             }
         }
         QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(oy));
         for (int ox = 0; ox < outWidth; ++ox) {
-            const quint32* sum = sums.data() + 3 * ox;
-            line[ox] = qRgb(int((sum[0] + count / 2) / count), int((sum[1] + count / 2) / count),
-                            int((sum[2] + count / 2) / count));
+            quint64 r, g, b;
+            if (packed) {
+                const quint64 sum = sums[size_t(ox)];
+                r = sum & FieldMask;
+                g = (sum >> FieldBits) & FieldMask;
+                b = sum >> (2 * FieldBits);
+            } else {
+                r = sums[size_t(3 * ox)];
+                g = sums[size_t(3 * ox + 1)];
+                b = sums[size_t(3 * ox + 2)];
+            }
+            line[ox] = qRgb(int((r + count / 2) / count), int((g + count / 2) / count), int((b + count / 2) / count));
         }
     }
     return out;
