@@ -12,3 +12,8 @@ void raiseFault(PlatformFault fault, std::initializer_list<QString> args)
 {
     raiseEntry(Faults[std::size_t(fault)], args);
 }
+
+QString faultText(PlatformFault fault)
+{
+    return QString::fromUtf8(Faults[std::size_t(fault)].message);
+}

@@ -22,3 +22,6 @@ enum class PlatformFault {
 
 // Raises the failure class of fault with its message, placeholders filled from args in turn.
 [[noreturn]] void raiseFault(PlatformFault fault, std::initializer_list<QString> args = {});
+
+// The message of fault as stored, for a caller that reports it without raising.
+QString faultText(PlatformFault fault);

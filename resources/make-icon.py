@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the application icon MAINICON: a small game screen on a stand, with a picture placed
 on it and the cross-hair of its centre. Writes mainicon.ico (32 x 36 and 18 x 18 pixels, each
-in 16 and in 256 colours) and vistrel2000.png (64 x 72, for desktop menus).
+in 16 and in 256 colours), vistrel2000.png (64 x 72) and, for the desktop's icon theme, the large
+picture centred on a square of 36 x 36 in vistrel2000-36.png and vistrel2000-72.png (72 x 72).
 
 Run from this folder: python3 make-icon.py
 """
@@ -138,6 +139,19 @@ def write_png(path, px, scale):
                 + chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
 
 
+def square(px):
+    """The picture centred on a transparent square."""
+    height, width = len(px), len(px[0])
+    side = max(width, height)
+    left, top = (side - width) // 2, (side - height) // 2
+    out = [[None] * side for _ in range(side)]
+    for y in range(height):
+        out[top + y][left:left + width] = px[y]
+    return out
+
+
 large, small = draw(32, 36), draw(18, 18)
 write_ico('mainicon.ico', [(large, 4), (large, 8), (small, 4), (small, 8)])
 write_png('vistrel2000.png', large, 2)
+write_png('vistrel2000-36.png', square(large), 1)
+write_png('vistrel2000-72.png', square(large), 2)

@@ -29,14 +29,21 @@ quint16 readSide(TStream& source)
 
 } // namespace
 
-Decoded read(TStream& source, Pixels pixels)
+QSize readHeader(TStream& source)
 {
     char magic[4];
     if (source.read(magic, 4) != 4 || std::memcmp(magic, Magic, 4) != 0)
         raiseXYZFault(XYZFault::Header);
+    const int width = readSide(source);
+    return QSize(width, readSide(source));
+}
+
+Decoded read(TStream& source, Pixels pixels)
+{
+    const QSize sides = readHeader(source);
     Decoded decoded;
-    decoded.width = readSide(source);
-    decoded.height = readSide(source);
+    decoded.width = sides.width();
+    decoded.height = sides.height();
 
     const qint64 pixelCount = qint64(decoded.width) * decoded.height;
     ImageLimits::checkPixels(decoded.width, decoded.height);

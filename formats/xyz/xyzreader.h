@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QRgb>
+#include <QSize>
 
 class TStream;
 
@@ -30,6 +31,10 @@ struct Decoded {
     int width = 0;
     int height = 0;
 };
+
+// The width and height an XYZ file states, read from the source's position (8 bytes, nothing
+// inflated). Raises EXYZHeaderError when the source ends within 8 bytes or the magic differs.
+QSize readHeader(TStream& source);
 
 // Reads an XYZ file from the source's position. Failures, in the order they are checked:
 //  - the source ends within 8 bytes or the magic differs: EXYZHeaderError;

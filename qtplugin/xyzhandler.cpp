@@ -1,0 +1,194 @@
+#include "qtplugin/xyzhandler.h"
+
+#include "formats/xyz/xyzerrors.h"
+#include "formats/xyz/xyzreader.h"
+#include "formats/xyz/xyzwriter.h"
+#include "imaging/imagecolors.h"
+#include "imaging/imagelimits.h"
+#include "platform/iodevicestream.h"
+#include "platform/memorystream.h"
+#include "platform/platformfaults.h"
+
+#include <QIODevice>
+#include <QImage>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QVariant>
+
+#include <new>
+
+Q_LOGGING_CATEGORY(lcXyzHandler, "vistrel.xyz")
+
+namespace {
+
+constexpr int HeaderBytes = 8;
+constexpr int PaletteEntries = 256;
+constexpr int DefaultZlibLevel = 9;
+// Beyond twice its body, a file's compressed data would have to be made of stored blocks of
+// under 5 bytes; the codec itself lets surplus bytes within its last fetched chunk pass.
+constexpr qint64 ChunkBytes = 65536;
+
+const char NoPixelsMessage[] = "XYZ file without pixels: width or height is 0";
+const char TooManyColorsMessage[] = "XYZ holds at most 256 colours: the image has more";
+const char NoImageMessage[] = "No image to write";
+
+// The most bytes of a sequential device taken as a file of this size: header, zlib header and
+// Adler-32, twice the body and one chunk.
+qint64 largestFileBytes(QSize size)
+{
+    const qint64 body = 3 * PaletteEntries + qint64(size.width()) * size.height();
+    return HeaderBytes + 6 + 2 * body + ChunkBytes;
+}
+
+// Reads a sequential device to its end, at most limit bytes; raises EXYZFileSizeError beyond.
+QByteArray readBounded(QIODevice& device, qint64 limit)
+{
+    QByteArray bytes;
+    char chunk[65536];
+    for (;;) {
+        const qint64 got = device.read(chunk, sizeof chunk);
+        if (got <= 0 && !device.waitForReadyRead(30000))
+            break;
+        if (got <= 0)
+            continue;
+        if (bytes.size() + got > limit)
+            raiseXYZFault(XYZFault::FileSize);
+        bytes.append(chunk, got);
+    }
+    return bytes;
+}
+
+// Whether an image of width x height pixels at one byte each stays within Qt's allocation limit.
+bool withinQtLimit(QSize size)
+{
+    const int limitMiB = QImageReader::allocationLimit();
+    if (limitMiB <= 0)
+        return true;
+    const qint64 bytesPerLine = (qint64(size.width()) + 3) / 4 * 4;
+    return bytesPerLine * size.height() <= qint64(limitMiB) * 1024 * 1024;
+}
+
+} // namespace
+
+bool XYZHandler::canRead(QIODevice* device)
+{
+    return device && device->peek(4) == QByteArrayLiteral("XYZ1");
+}
+
+bool XYZHandler::canRead() const
+{
+    if (!canRead(device()))
+        return false;
+    const_cast<XYZHandler*>(this)->setFormat("xyz");
+    return true;
+}
+
+int XYZHandler::zlibLevel(int quality)
+{
+    if (quality < 0 || quality > 100)
+        return DefaultZlibLevel;
+    return (quality * 9 + 50) / 100;
+}
+
+bool XYZHandler::fail(const QString& message)
+{
+    error_ = message;
+    qCWarning(lcXyzHandler).noquote() << message;
+    return false;
+}
+
+QSize XYZHandler::peekSize() const
+{
+    if (!device())
+        return {};
+    TMemoryStream header(device()->peek(HeaderBytes));
+    return XYZReader::readHeader(header);
+}
+
+bool XYZHandler::read(QImage* image)
+{
+    try {
+        return readPixels(image);
+    } catch (const Exception& e) {
+        return fail(e.message());
+    } catch (const std::bad_alloc&) {
+        return fail(faultText(PlatformFault::OutOfResources));
+    }
+}
+
+bool XYZHandler::readPixels(QImage* image)
+{
+    if (!device())
+        raiseXYZFault(XYZFault::Header);
+    const QSize size = peekSize();
+    if (size.isEmpty())
+        return fail(QString::fromUtf8(NoPixelsMessage));
+    if (!withinQtLimit(size))
+        raiseFault(PlatformFault::OutOfResources);
+    ImageLimits::checkPixels(size.width(), size.height());
+
+    XYZReader::Decoded decoded;
+    if (device()->isSequential()) {
+        TMemoryStream file(readBounded(*device(), largestFileBytes(size)));
+        decoded = XYZReader::read(file, XYZReader::Pixels::Indices);
+    } else {
+        TIODeviceStream file(*device());
+        decoded = XYZReader::read(file, XYZReader::Pixels::Indices);
+    }
+    *image = std::move(decoded.image);
+    return true;
+}
+
+bool XYZHandler::write(const QImage& image)
+{
+    try {
+        return writeImage(image);
+    } catch (const Exception& e) {
+        return fail(e.message());
+    } catch (const std::bad_alloc&) {
+        return fail(faultText(PlatformFault::OutOfResources));
+    }
+}
+
+bool XYZHandler::writeImage(const QImage& image)
+{
+    if (image.isNull() || !device())
+        return fail(QString::fromUtf8(NoImageMessage));
+    TIODeviceStream file(*device());
+    const int level = zlibLevel(quality_);
+    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
+        || image.format() == QImage::Format_MonoLSB) {
+        XYZWriter::writeIndexed(file, image.size(), image.convertToFormat(QImage::Format_Indexed8), level);
+        return true;
+    }
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    if (!ImageColors::firstSeen(rgb, PaletteEntries))
+        return fail(QString::fromUtf8(TooManyColorsMessage));
+    XYZWriter::write(file, rgb.size(), rgb, {}, level);
+    return true;
+}
+
+QVariant XYZHandler::option(ImageOption option) const
+{
+    try {
+        if (option == Size)
+            return peekSize();
+        if (option == ImageFormat)
+            return QImage::Format_Indexed8;
+        if (option == Quality)
+            return quality_;
+    } catch (const Exception&) {
+    }
+    return {};
+}
+
+void XYZHandler::setOption(ImageOption option, const QVariant& value)
+{
+    if (option == Quality)
+        quality_ = value.toInt();
+}
+
+bool XYZHandler::supportsOption(ImageOption option) const
+{
+    return option == Size || option == ImageFormat || option == Quality;
+}

@@ -1,0 +1,227 @@
+// vistrel-xyz-thumbnailer: the size of a thumbnail, the scaling (every pixel averaged, never
+// enlarged) and the program as a file manager runs it, through the Exec line of its entry.
+
+#include "thumbnailer/thumbnail.h"
+#include "tests/xyzfixtures.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using namespace XYZFixtures;
+
+namespace {
+
+// An indexed image of the given size whose pixel colours come from color(x, y) through a
+// palette of at most 256 entries.
+template <typename ColorAt>
+QImage indexedImage(int width, int height, const QList<QRgb>& palette, ColorAt indexAt)
+{
+    QImage image(width, height, QImage::Format_Indexed8);
+    QList<QRgb> table = palette;
+    table.resize(256, qRgb(0, 0, 0));
+    image.setColorTable(table);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            image.scanLine(y)[x] = uchar(indexAt(x, y));
+    }
+    return image;
+}
+
+// The keys of a desktop-entry file's [Thumbnailer Entry] group (';' is no comment there).
+QMap<QString, QString> entryKeys(const QString& path)
+{
+    QMap<QString, QString> keys;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return keys;
+    bool inGroup = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('[')))
+            inGroup = line == QLatin1String("[Thumbnailer Entry]");
+        else if (inGroup && line.contains(QLatin1Char('=')))
+            keys.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+    }
+    return keys;
+}
+
+} // namespace
+
+class TestThumbnailer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fitsTheLongerSide_data();
+    void fitsTheLongerSide();
+    void averagesEveryPixel_data();
+    void averagesEveryPixel();
+    void namesTheInput_data();
+    void namesTheInput();
+    void runsAsTheEntrySays_data();
+    void runsAsTheEntrySays();
+    void reportsBadFiles();
+};
+
+void TestThumbnailer::fitsTheLongerSide_data()
+{
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<int>("longest");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("4096 square to 128") << QSize(4096, 4096) << 128 << QSize(128, 128);
+    QTest::newRow("wide, height rounded up") << QSize(300, 100) << 128 << QSize(128, 43);
+    QTest::newRow("tall, width rounded up") << QSize(100, 300) << 128 << QSize(43, 128);
+    QTest::newRow("smaller image not enlarged") << QSize(64, 32) << 128 << QSize(64, 32);
+    QTest::newRow("exactly the size stays") << QSize(256, 100) << 256 << QSize(256, 100);
+    QTest::newRow("a line keeps one pixel") << QSize(1000, 1) << 128 << QSize(128, 1);
+    QTest::newRow("a column keeps one pixel") << QSize(2, 5000) << 256 << QSize(1, 256);
+}
+
+void TestThumbnailer::fitsTheLongerSide()
+{
+    QFETCH(QSize, image);
+    QFETCH(int, longest);
+    QFETCH(QSize, expected);
+    QCOMPARE(Thumbnail::fittedSize(image, longest), expected);
+}
+
+void TestThumbnailer::averagesEveryPixel_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("longest");
+    QTest::newRow("4096 square by blocks of 32") << QSize(4096, 4096) << 128;
+    QTest::newRow("odd sizes, blocks and a rest") << QSize(1001, 333) << 128;
+    QTest::newRow("less than twice: Qt's scaling alone") << QSize(200, 150) << 128;
+    QTest::newRow("blocks too large to sum packed") << QSize(20001, 3) << 2;
+}
+
+// A one-pixel checkerboard of black and white becomes even grey (a nearest-pixel scaling would
+// give black or white), and a left half of red and a right half of blue stay apart.
+void TestThumbnailer::averagesEveryPixel()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, longest);
+    const QImage checker = indexedImage(size.width(), size.height(), {qRgb(0, 0, 0), qRgb(255, 255, 255)},
+                                        [](int x, int y) { return (x + y) & 1; });
+    const QImage grey = Thumbnail::scaledDown(checker, longest);
+    QCOMPARE(grey.size(), Thumbnail::fittedSize(size, longest));
+    QCOMPARE(grey.format(), QImage::Format_RGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        for (int x = 0; x < grey.width(); ++x) {
+            const QRgb c = grey.pixel(x, y);
+            QVERIFY2(qAbs(qRed(c) - 128) <= 16 && qRed(c) == qGreen(c) && qGreen(c) == qBlue(c),
+                     qPrintable(QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(c, 8, 16)));
+        }
+    }
+    const QImage halves = indexedImage(size.width(), size.height(), {qRgb(255, 0, 0), qRgb(0, 0, 255)},
+                                       [&](int x, int) { return x < size.width() / 2 ? 0 : 1; });
+    const QImage split = Thumbnail::scaledDown(halves, longest);
+    QCOMPARE(split.pixel(0, split.height() / 2), qRgb(255, 0, 0));
+    QCOMPARE(split.pixel(split.width() - 1, split.height() / 2), qRgb(0, 0, 255));
+}
+
+void TestThumbnailer::namesTheInput_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("path") << "/tmp/a b.xyz" << "/tmp/a b.xyz";
+    QTest::newRow("file URI, percent-encoded") << "file:///tmp/a%20b%23.xyz" << "/tmp/a b#.xyz";
+    QTest::newRow("relative path") << "pictures/a.xyz" << "pictures/a.xyz";
+    QTest::newRow("remote URI refused") << "sftp://host/a.xyz" << QString();
+}
+
+void TestThumbnailer::namesTheInput()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, path);
+    QCOMPARE(Thumbnail::inputPath(argument), path);
+}
+
+void TestThumbnailer::runsAsTheEntrySays_data()
+{
+    QTest::addColumn<bool>("asUri");
+    QTest::newRow("input as a URI") << true;
+    QTest::newRow("input as a path") << false;
+}
+
+// The Exec line of the installed entry, its %s %u %i %o filled in as a file manager fills them,
+// run with the program found on PATH: a 300 x 200 picture of red and blue halves becomes a
+// 128 x 85 opaque PNG with the halves kept.
+void TestThumbnailer::runsAsTheEntrySays()
+{
+    QFETCH(bool, asUri);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Body body = patternBody(300, 200);
+    for (qsizetype i = 0; i < body.indices.size(); ++i)
+        body.indices[i] = char(i % 300 < 150 ? 0 : 1);
+    body.palette[0] = qRgb(255, 0, 0);
+    body.palette[1] = qRgb(0, 0, 255);
+    const QString input = dir.filePath("my picture #1.xyz");
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(XYZFixtures::file(body, zlibStream(body.bytes(), 9)));
+    file.close();
+    const QString output = dir.filePath("thumbnail.png");
+
+    const QMap<QString, QString> entry = entryKeys(QStringLiteral(VISTREL_THUMBNAILER_ENTRY));
+    const QString exec = entry.value("Exec");
+    QVERIFY2(!exec.isEmpty(), "no Exec line");
+    QCOMPARE(entry.value("MimeType"), QString("image/x-xyz;"));
+    QStringList args = exec.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString program = args.takeFirst();
+    const QString inputArg = asUri ? QUrl::fromLocalFile(input).toString(QUrl::FullyEncoded) : input;
+    for (QString& arg : args) {
+        if (arg == "%s")
+            arg = "128";
+        else if (arg == "%u" || arg == "%i")
+            arg = inputArg;
+        else if (arg == "%o")
+            arg = output;
+    }
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", QStringLiteral(VISTREL_THUMBNAILER_DIR) + ":" + env.value("PATH"));
+    process.setProcessEnvironment(env);
+    process.setProgram(QStandardPaths::findExecutable(program, {QStringLiteral(VISTREL_THUMBNAILER_DIR)}));
+    process.setArguments(args);
+    process.start();
+    QVERIFY(process.waitForFinished(30000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+
+    QImageReader reader(output);
+    QCOMPARE(reader.format(), QByteArray("png"));
+    const QImage thumbnail = reader.read();
+    QCOMPARE(thumbnail.size(), QSize(128, 85));
+    QVERIFY(!thumbnail.hasAlphaChannel());
+    QCOMPARE(thumbnail.pixel(10, 40), qRgb(255, 0, 0));
+    QCOMPARE(thumbnail.pixel(117, 40), qRgb(0, 0, 255));
+}
+
+void TestThumbnailer::reportsBadFiles()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath("cut.xyz");
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(exampleFile().chopped(6));
+    file.close();
+    const QString output = dir.filePath("thumbnail.png");
+    QProcess process;
+    process.start(QStringLiteral(VISTREL_THUMBNAILER_DIR "/vistrel-xyz-thumbnailer"), {"128", input, output});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(process.readAllStandardError().contains("Invalid XYZ file: defective file length"));
+    QVERIFY(!QFile::exists(output));
+
+    process.start(QStringLiteral(VISTREL_THUMBNAILER_DIR "/vistrel-xyz-thumbnailer"), {"big", input, output});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestThumbnailer)
+#include "test_thumbnailer.moc"

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// What vistrel-xyz-thumbnailer does between reading a file and writing its PNG, without a
+// display: where the input is, how large the thumbnail is and how it is scaled down.
+namespace Thumbnail {
+
+// The local path of an input a file manager names: a file: URI (percent-encoded) or a path.
+// An empty string for a URI of another scheme.
+QString inputPath(const QString& argument);
+
+// The size of the thumbnail of an image of this size: the longer side brought down to
+// longestPx with the aspect kept (the other side rounded, at least 1), never enlarged.
+QSize fittedSize(QSize image, int longestPx);
+
+// The thumbnail of an XYZ image read as its indices (Format_Indexed8, 256-entry colour table):
+// opaque Format_RGB32 of fittedSize(), every source pixel averaged into it. Whole blocks of
+// pixels are averaged first, straight from the indices; Qt's smooth scaling brings the rest
+// down to the exact size. An image no larger than longestPx comes back as it is, in colours.
+QImage scaledDown(const QImage& indexed, int longestPx);
+
+} // namespace Thumbnail
