@@ -4,9 +4,9 @@
 #include "imaging/graphic.h"
 #include "imaging/imagelimits.h"
 #include "imaging/picture.h"
-#include "platform/filereplacement.h"
 #include "platform/stream.h"
 #include "tools/convertererrors.h"
+#include "tools/outputfile.h"
 #include "tools/quantizer.h"
 
 #include <QBuffer>
@@ -50,7 +50,7 @@ void writeXYZ(const QImage& image, QSize size, const QString& output, const Sett
         pixels = Quantizer::toPalette(pixels);
     }
     const QList<QRgb> palette = pixels.format() == QImage::Format_Indexed8 ? pixels.colorTable() : QList<QRgb>();
-    FileReplacement file(output);
+    OutputFile file(output);
     XYZWriter::write(file.stream(), size, pixels.convertToFormat(QImage::Format_RGB32), palette, settings.zlibLevel);
     file.commit();
 }
@@ -64,7 +64,7 @@ void writePng(const QImage& image, QSize size, const QString& output)
     QImageWriter writer(&buffer, "png");
     if (!writer.write(image))
         raiseConverterFault(ConverterFault::PngWriteFailed);
-    FileReplacement file(output);
+    OutputFile file(output);
     file.stream().writeBuffer(buffer.data().constData(), buffer.data().size());
     file.commit();
 }

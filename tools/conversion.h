@@ -11,7 +11,7 @@ enum class Target { XYZ, PNG };
 
 struct Settings {
     Target target = Target::XYZ;
-    int zlibLevel = 0;     // of an XYZ output, 0 to 9
+    int zlibLevel = 9;     // of an XYZ output, 0 to 9
     bool quantize = false; // reduce more than 256 colours instead of refusing
 };
 
@@ -19,7 +19,7 @@ struct Settings {
 std::optional<Target> targetOf(const QString& fileName);
 
 // Reads input through the picture format registry (every format the window reads) and writes
-// output, replacing an existing file only when the new one is complete (FileReplacement).
+// output, replacing an existing file only when the new one is complete (OutputFile).
 //  - XYZ: the palette of an XYZ input is kept; other images give their own colours, and more
 //    than 256 of them raise ETooManyColors unless settings.quantize asks for reduction.
 //  - PNG: an XYZ input becomes an indexed PNG with its palette; anything else RGBA with its own

@@ -1,6 +1,7 @@
 #include "formats/xyz/xyzreader.h"
 
 #include "formats/xyz/xyzerrors.h"
+#include "formats/xyz/xyzwholebody.h"
 #include "imaging/bytefields.h"
 #include "imaging/imagelimits.h"
 #include "platform/decompressionstream.h"
@@ -44,6 +45,12 @@ Decoded read(TStream& source, Pixels pixels)
     if (pixelCount > 0)
         decoded.image = ImageLimits::allocate(decoded.width, decoded.height,
                                               indices ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+
+    if (XYZWholeBody::read(source, decoded.image, decoded.palette)) {
+        if (indices && pixelCount > 0)
+            decoded.image.setColorTable(decoded.palette);
+        return decoded;
+    }
 
     TDecompressionStream body(source);
     uchar paletteBytes[PaletteBytes];

@@ -42,7 +42,9 @@ struct Decoded {
 //    input, so surplus bytes within the last chunk fetched go unnoticed. When the last chunk
 //    fetched ends inside the Adler-32, one more chunk is fetched and the check verified.
 // On return, and on every failure after the header, the source stands just after the compressed
-// bytes the inflater consumed.
+// bytes the inflater consumed. A complete file whose zlib stream ends with its last byte is
+// inflated whole at once (xyzwholebody.h) with the same result; anything else goes the chunked
+// way described here.
 Decoded read(TStream& source, Pixels pixels = Pixels::Colours);
 
 } // namespace XYZReader
