@@ -7,10 +7,12 @@
 #include "tools/interruption.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <vector>
 
 #include <unistd.h>
 
@@ -36,11 +38,19 @@ int main(int argc, char* argv[])
     // Metafiles are played onto images, which needs fonts but no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(dropQtMessages);
-    QGuiApplication application(argc, argv);
+    // The program is named by its file name alone, in the help's usage line as in messages.
+    QByteArray name = argc > 0 ? QFileInfo(QFile::decodeName(argv[0])).fileName().toLocal8Bit() : QByteArray();
+    if (name.isEmpty())
+        name = "vistrel-xyz";
+    std::vector<char*> arguments(argv, argv + argc);
+    if (arguments.empty())
+        arguments.push_back(nullptr);
+    arguments[0] = name.data();
+    arguments.push_back(nullptr);
+    int count = int(arguments.size()) - 1;
+    QGuiApplication application(count, arguments.data());
     const StandardFormats formats;
 
-    const QString program = QFileInfo(QGuiApplication::arguments().value(0, QStringLiteral("vistrel-xyz"))).fileName();
-    const QByteArray name = program.toLocal8Bit();
     const CommandLine::Parsed parsed = CommandLine::parse(QGuiApplication::arguments(), isPicture);
     switch (parsed.action) {
     case CommandLine::Parsed::Action::Help:

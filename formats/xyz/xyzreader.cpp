@@ -28,9 +28,7 @@ quint16 readSide(TStream& source)
     return ByteFields::u16(bytes);
 }
 
-} // namespace
-
-Decoded read(TStream& source, Pixels pixels)
+Decoded readFile(TStream& source, Pixels pixels, bool wholeFirst)
 {
     char magic[4];
     if (source.read(magic, 4) != 4 || std::memcmp(magic, Magic, 4) != 0)
@@ -46,7 +44,7 @@ Decoded read(TStream& source, Pixels pixels)
         decoded.image = ImageLimits::allocate(decoded.width, decoded.height,
                                               indices ? QImage::Format_Indexed8 : QImage::Format_RGB32);
 
-    if (XYZWholeBody::read(source, decoded.image, decoded.palette)) {
+    if (wholeFirst && XYZWholeBody::read(source, decoded.image, decoded.palette)) {
         if (indices && pixelCount > 0)
             decoded.image.setColorTable(decoded.palette);
         return decoded;
@@ -92,6 +90,18 @@ Decoded read(TStream& source, Pixels pixels)
     if (source.position() < size)
         raiseXYZFault(XYZFault::FileSize);
     return decoded;
+}
+
+} // namespace
+
+Decoded read(TStream& source, Pixels pixels)
+{
+    return readFile(source, pixels, true);
+}
+
+Decoded readChunked(TStream& source, Pixels pixels)
+{
+    return readFile(source, pixels, false);
 }
 
 } // namespace XYZReader

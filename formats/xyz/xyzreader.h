@@ -47,4 +47,7 @@ struct Decoded {
 // way described here.
 Decoded read(TStream& source, Pixels pixels = Pixels::Colours);
 
+// read() always the chunked way, for comparing the two ways: same results, raises the same.
+Decoded readChunked(TStream& source, Pixels pixels = Pixels::Colours);
+
 } // namespace XYZReader
