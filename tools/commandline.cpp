@@ -95,6 +95,8 @@ Parsed parse(const QStringList& arguments, const std::function<bool(const QStrin
             return usageError(QStringLiteral("--to takes xyz or png, not \"%1\"").arg(parser.value(to)));
         parsed.settings.target = *target;
         parsed.folder = parser.value(folder);
+        if (parsed.folder.isEmpty())
+            return usageError(QStringLiteral("-o names no folder"));
         OutputPlan::Plan plan = OutputPlan::make(
             {positional, parsed.folder, parser.value(to).toLower(), parser.isSet(recursive), isPicture});
         if (!plan.error.isEmpty())
