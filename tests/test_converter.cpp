@@ -31,9 +31,10 @@ struct Run {
     QString err;
 };
 
-Run runTool(const QStringList& arguments)
+Run runTool(const QStringList& arguments, const QString& workingDirectory = {})
 {
     QProcess process;
+    process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(VISTREL_XYZ_TOOL), arguments);
     process.waitForFinished(120000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -208,9 +209,18 @@ private slots:
     }
 
     // A tree keeps its subfolders under -o, which is made when missing; files of one name in
-    // different folders stay apart, and files that are no pictures are left out.
+    // different folders stay apart, and files that are no pictures are left out. The folders
+    // named by absolute paths, or relative to the working folder.
+    void treeKeepsItsFolders_data()
+    {
+        QTest::addColumn<bool>("relative");
+        QTest::newRow("absolute paths") << false;
+        QTest::newRow("relative paths") << true;
+    }
+
     void treeKeepsItsFolders()
     {
+        QFETCH(bool, relative);
         QTemporaryDir dir;
         const QString in = dir.filePath("sprites/"), out = dir.filePath("out/new/");
         QVERIFY(QDir(dir.path()).mkpath("sprites/walk/left") && QDir(dir.path()).mkpath("sprites/run"));
@@ -219,7 +229,7 @@ private slots:
         QVERIFY(fewColors().save(in + "top.png"));
         writeFile(in + "run/notes.txt", "hello");
 
-        const Run run = runTool({"-r", in, "-o", out});
+        const Run run = relative ? runTool({"-r", "sprites", "-o", "out/new"}, dir.path()) : runTool({"-r", in, "-o", out});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, QString("3 converted, 0 failed, 0 skipped\n"));
         QCOMPARE(filesBelow(out), (QStringList{"run/hero.xyz", "top.xyz", "walk/left/hero.xyz"}));

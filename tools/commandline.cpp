@@ -24,9 +24,11 @@ const char Description[] =
     "With -o, a line on a terminal shows the progress and one line at the end counts the files\n"
     "converted, failed and skipped.\n"
     "\n"
-    "Exit status: 0 when every file was converted; 1 when a file failed (its name and the\n"
-    "reason are written to standard error, the other files are still converted); 2 when the\n"
-    "arguments are wrong.";
+    "A run stopped by Ctrl+C or a signal removes the files it was writing.\n"
+    "\n"
+    "Exit status: 0 when every file was converted (or skipped with -n); 1 when a file failed\n"
+    "(its name and the reason are written to standard error, the other files are still\n"
+    "converted); 2 when the arguments are wrong, before any file is converted.";
 
 Parsed usageError(const QString& text)
 {
@@ -50,7 +52,7 @@ Parsed parse(const QStringList& arguments, const std::function<bool(const QStrin
     const QCommandLineOption to("to", "Output format with -o: xyz (default) or png.", "FORMAT", "xyz");
     const QCommandLineOption quantize("quantize", "Reduces a picture of more than 256 colours to 256 (libimagequant).");
     const QCommandLineOption recursive("r", "With -o: converts the pictures in the folders given and below.");
-    const QCommandLineOption keep("n", "With -o: leaves outputs that exist alone (skipped, not failed).");
+    const QCommandLineOption keep("n", "Leaves outputs that exist alone (skipped, not failed).");
     const QCommandLineOption jobs("jobs", "Converts N files at once (default: one per processor core).", "N");
     const QCommandLineOption quiet("quiet", "Shows no progress and no summary, only failures.");
     parser.addOptions({help, version, level, folder, to, quantize, recursive, keep, jobs, quiet});

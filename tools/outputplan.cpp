@@ -27,8 +27,10 @@ QString identity(const QString& path)
 QStringList picturesBelow(const QString& folder, const std::function<bool(const QString&)>& isPicture)
 {
     QStringList found;
-    const QDir root(folder);
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    // Walked by its absolute path: relativeFilePath() takes a relative name for one already
+    // relative to the folder.
+    const QDir root(QFileInfo(folder).absoluteFilePath());
+    QDirIterator it(root.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         if (isPicture(path))
