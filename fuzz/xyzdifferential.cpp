@@ -46,8 +46,14 @@ Outcome outcomeOf(const QByteArray& file, Read&& read)
 
 } // namespace
 
+// Inputs whose header promises more pixels are left out: an input of a few kilobytes cannot
+// hold such a body whole, and making their images only slows the search.
+constexpr qint64 MaxPixels = qint64(1) << 20;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    if (size >= 8 && qint64(data[4] | data[5] << 8) * qint64(data[6] | data[7] << 8) > MaxPixels)
+        return -1;
     const QByteArray file(reinterpret_cast<const char*>(data), qsizetype(size));
     for (XYZReader::Pixels pixels : {XYZReader::Pixels::Colours, XYZReader::Pixels::Indices}) {
         const Outcome whole = outcomeOf(file, [&](TStream& s) { return XYZReader::read(s, pixels); });
@@ -66,4 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             differ("pixels", whole, chunked);
     }
     return 0;
+}
+
+// The allocation bound of the other fuzz targets (fuzz/loadanddraw.h): beyond 64 MiB an
+// allocation fails as exhausted memory does, so both ways meet it the same way.
+extern "C" const char* __asan_default_options()
+{
+    return "max_allocation_size_mb=64:allocator_may_return_null=1";
 }
