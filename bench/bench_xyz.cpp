@@ -18,6 +18,8 @@
 
 #include <QFile>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -166,6 +168,8 @@ qint64 residentKiB(const char* field)
 // the size before the load and the decoded image.
 void printReadPeak(const QByteArray& file, const char* label)
 {
+    // Freed memory the allocator still holds would hide new allocations from the resident size.
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     const qint64 before = residentKiB("VmRSS:");
     if (before < 0 || !clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) {
