@@ -25,6 +25,8 @@ public:
 
     TStream& stream();
     void commit();
+    // The temporary file's name, beside the target; after commit() it names nothing.
+    const QString& temporaryFileName() const { return temporary_; }
 
 private:
     QString target_;

@@ -9,6 +9,8 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -21,6 +23,10 @@
 
 #include <memory>
 
+#include <pty.h>
+#include <signal.h>
+#include <unistd.h>
+
 using namespace XYZFixtures;
 
 namespace {
@@ -31,13 +37,46 @@ struct Run {
     QString err;
 };
 
-Run runTool(const QStringList& arguments)
+Run runTool(const QStringList& arguments, const QString& workingDirectory = {})
 {
     QProcess process;
+    process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(VISTREL_XYZ_TOOL), arguments);
     process.waitForFinished(120000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Runs the tool with its standard error on a pseudo-terminal, as in a shell; answers what the
+// terminal received.
+Run runToolOnTerminal(const QStringList& arguments)
+{
+    int terminal = -1, side = -1;
+    if (openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0)
+        return {};
+    QProcess process;
+    process.setChildProcessModifier([side] { ::dup2(side, STDERR_FILENO); });
+    process.start(QStringLiteral(VISTREL_XYZ_TOOL), arguments);
+    process.waitForFinished(120000);
+    ::close(side);
+    QByteArray received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;)
+        received.append(buffer, n);
+    ::close(terminal);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(received)};
+}
+
+// The files below folder, as paths relative to it, sorted.
+QStringList filesBelow(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(QDir(folder).relativeFilePath(it.next()));
+    found.sort();
+    return found;
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -292,6 +331,10 @@ private slots:
         QTest::newRow("dither without --quantize") << QStringList{"a.png", "a.xyz", "--dither", "0"};
         QTest::newRow("transparent of no colour") << QStringList{"a.png", "a.xyz", "--transparent", "#12345"};
         QTest::newRow("key colour without alpha") << QStringList{"a.png", "a.xyz", "--key-colour", "#123456"};
+        QTest::newRow("-o twice") << QStringList{"a.png", "-o", "x", "-o", "y"};
+        QTest::newRow("-r without -o") << QStringList{"-r", "a", "b.xyz"};
+        QTest::newRow("--jobs 0") << QStringList{"a.png", "-o", ".", "--jobs", "0"};
+        QTest::newRow("--jobs many") << QStringList{"a.png", "-o", ".", "--jobs", "many"};
     }
 
     void usageErrors()
@@ -299,7 +342,192 @@ private slots:
         QFETCH(QStringList, arguments);
         const Run run = runTool(arguments);
         QCOMPARE(run.exitCode, 2);
-        QVERIFY(run.err.contains("--help"));
+        // The program by its name, not by the path it was started with.
+        QVERIFY2(run.err.startsWith("vistrel-xyz: ") && run.err.endsWith("Try 'vistrel-xyz --help'.\n"), qPrintable(run.err));
+    }
+
+    void helpNamesTheProgramNotItsPath()
+    {
+        const Run help = runTool({"--help"});
+        QVERIFY2(help.out.startsWith("Usage: vistrel-xyz "), qPrintable(help.out.left(80)));
+        QVERIFY(!help.out.contains(QStringLiteral(VISTREL_XYZ_TOOL)));
+    }
+
+    // Arguments refused with exit code 2 before any file is read or written: each row builds
+    // a folder with in/a.png, in/sub/a.png, in/a.bmp, in/old.xyz and a plain file "taken".
+    void refusedBeforeAnythingIsConverted_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // "@" stands for the folder
+        QTest::addColumn<QString>("reason");        // after "vistrel-xyz: ", "@" the folder
+        QTest::newRow("-o names a file") << QStringList{"@/in/a.png", "-o", "@/taken"}
+                                         << "\"@/taken\" is a file, not a folder to write into";
+        QTest::newRow("output replaces its input") << QStringList{"@/in/old.xyz", "@/in/../in/old.xyz"}
+                                                   << "the output \"@/in/../in/old.xyz\" would replace an input";
+        QTest::newRow("a folder's output replaces an input")
+            << QStringList{"@/in/a.png", "@/in/old.xyz", "-o", "@/in"} << "the output \"@/in/old.xyz\" would replace an input";
+        QTest::newRow("a tree's output replaces an input")
+            << QStringList{"-r", "@/in/sub", "-o", "@/in/sub", "--to", "png"}
+            << "the output \"@/in/sub/a.png\" would replace an input";
+        QTest::newRow("two inputs, one output") << QStringList{"@/in/a.png", "@/in/sub/a.png", "-o", "@/out"}
+                                                << "two inputs would both be written to \"@/out/a.xyz\"";
+        QTest::newRow("two inputs of a tree, one output") << QStringList{"-r", "@/in", "-o", "@/out"}
+                                                          << "two inputs would both be written to \"@/out/a.xyz\"";
+        QTest::newRow("a folder without -r") << QStringList{"@/in", "-o", "@/out"}
+                                             << "\"@/in\" is a folder; -r converts the pictures in it and below";
+    }
+
+    void refusedBeforeAnythingIsConverted()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("in/sub"));
+        QVERIFY(fewColors().save(dir.filePath("in/a.png")) && fewColors().save(dir.filePath("in/sub/a.png")));
+        QVERIFY(fewColors().save(dir.filePath("in/a.bmp")));
+        writeFile(dir.filePath("in/old.xyz"), exampleFile());
+        writeFile(dir.filePath("taken"), "taken");
+        const QStringList before = filesBelow(dir.path());
+
+        const Run run = runTool(arguments.replaceInStrings("@", dir.path()));
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.err, "vistrel-xyz: " + reason.replace("@", dir.path()) + "\nTry 'vistrel-xyz --help'.\n");
+        QCOMPARE(filesBelow(dir.path()), before);
+        QVERIFY(!QFileInfo::exists(dir.filePath("out")));
+        QCOMPARE(readFile(dir.filePath("in/old.xyz")), exampleFile());
+    }
+
+    // A tree keeps its subfolders under -o, which is made when missing; files of one name in
+    // different folders stay apart, and files that are no pictures are left out. The folders
+    // named by absolute paths, or relative to the working folder.
+    void treeKeepsItsFolders_data()
+    {
+        QTest::addColumn<bool>("relative");
+        QTest::newRow("absolute paths") << false;
+        QTest::newRow("relative paths") << true;
+    }
+
+    void treeKeepsItsFolders()
+    {
+        QFETCH(bool, relative);
+        QTemporaryDir dir;
+        const QString in = dir.filePath("sprites/"), out = dir.filePath("out/new/");
+        QVERIFY(QDir(dir.path()).mkpath("sprites/walk/left") && QDir(dir.path()).mkpath("sprites/run"));
+        QImage other = fewColors().mirrored(true, false);
+        QVERIFY(fewColors().save(in + "walk/left/hero.png") && other.save(in + "run/hero.bmp"));
+        QVERIFY(fewColors().save(in + "top.png"));
+        writeFile(in + "run/notes.txt", "hello");
+
+        const Run run = relative ? runTool({"-r", "sprites", "-o", "out/new"}, dir.path()) : runTool({"-r", in, "-o", out});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QString("3 converted, 0 failed, 0 skipped\n"));
+        QCOMPARE(filesBelow(out), (QStringList{"run/hero.xyz", "top.xyz", "walk/left/hero.xyz"}));
+        QCOMPARE(readXYZ(out + "walk/left/hero.xyz")->image(), fewColors());
+        QCOMPARE(readXYZ(out + "run/hero.xyz")->image(), other);
+    }
+
+    // -n leaves outputs that exist as they are: skipped, not failed, and said so in the summary;
+    // --quiet leaves out the summary but not the failures.
+    void existingOutputsKeptAndSummary_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("err"); // "@" the input folder
+        QTest::addColumn<bool>("oldKept");
+        QTest::newRow("replaced") << QStringList{} << 1 << "@bad.png: %1\n2 converted, 1 failed, 0 skipped\n" << false;
+        QTest::newRow("-n") << QStringList{"-n"} << 1 << "@bad.png: %1\n1 converted, 1 failed, 1 skipped\n" << true;
+        QTest::newRow("-n --quiet") << QStringList{"-n", "--quiet"} << 1 << "@bad.png: %1\n" << true;
+        QTest::newRow("--jobs 1") << QStringList{"--jobs", "1"} << 1 << "@bad.png: %1\n2 converted, 1 failed, 0 skipped\n"
+                                  << false;
+    }
+
+    void existingOutputsKeptAndSummary()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QString, err);
+        QFETCH(bool, oldKept);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("in") && QDir(dir.path()).mkpath("out"));
+        const QString in = dir.filePath("in/"), out = dir.filePath("out/");
+        QVERIFY(fewColors().save(in + "kept.png") && fewColors().save(in + "new.png"));
+        writeFile(in + "bad.png", "not a PNG");
+        writeFile(out + "kept.xyz", "old");
+        const Run run = runTool(QStringList{in + "kept.png", in + "bad.png", in + "new.png", "-o", out} + options);
+        QCOMPARE(run.exitCode, exitCode);
+        const QString pngFailure = runTool({in + "bad.png", out + "bad.xyz"}).err.section(": ", 1).chopped(1);
+        QCOMPARE(run.err, err.replace("@", in).arg(pngFailure));
+        QCOMPARE(readFile(out + "kept.xyz") == "old", oldKept);
+        QCOMPARE(readXYZ(out + "new.xyz")->image(), fewColors());
+    }
+
+    // On a terminal a line shows the files done of all and the failures so far, rewritten in
+    // place; a failure's own line and the summary come out whole.
+    void progressOnATerminal()
+    {
+        QTemporaryDir dir;
+        QVERIFY(fewColors().save(dir.filePath("a.png")) && fewColors().save(dir.filePath("c.png")));
+        writeFile(dir.filePath("b.png"), "not a PNG");
+        const Run run = runToolOnTerminal(
+            {dir.filePath("a.png"), dir.filePath("b.png"), dir.filePath("c.png"), "-o", dir.filePath("out"), "--jobs", "1"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("\r1 of 3 files, 0 failed") && run.err.contains("\r3 of 3 files, 1 failed"), qPrintable(run.err));
+        QVERIFY2(run.err.contains(dir.filePath("b.png") + ": "), qPrintable(run.err));
+        QVERIFY2(run.err.endsWith("\r\033[K2 converted, 1 failed, 0 skipped\r\n"), qPrintable(run.err));
+
+        const Run quiet = runToolOnTerminal({dir.filePath("a.png"), "-o", dir.filePath("out"), "--quiet"});
+        QCOMPARE(quiet.exitCode, 0);
+        QCOMPARE(quiet.err, QString());
+    }
+
+    // Stopped by a signal in the middle of a batch, the converter removes the temporary files
+    // of the outputs it was writing, leaves the outputs it finished whole, and ends by the signal.
+    void interruptedRunLeavesNoTemporaryFiles_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    void interruptedRunLeavesNoTemporaryFiles()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("in"));
+        // Noisy pictures compress slowly at level 9: the batch takes far longer than the test waits.
+        QImage noise(600, 600, QImage::Format_RGB32);
+        quint32 state = 5;
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x) {
+                state = state * 1664525u + 1013904223u;
+                noise.setPixel(x, y, qRgb(int(state >> 29) * 36, int(state >> 26 & 7) * 36, int(state >> 24 & 3) * 85));
+            }
+        QVERIFY(noise.save(dir.filePath("in/0.bmp")));
+        for (int i = 1; i < 400; ++i)
+            QVERIFY(QFile::copy(dir.filePath("in/0.bmp"), dir.filePath(QString("in/%1.bmp").arg(i))));
+        const QString out = dir.filePath("out");
+
+        QProcess process;
+        process.start(QStringLiteral(VISTREL_XYZ_TOOL), {"-r", dir.filePath("in"), "-o", out, "--quiet"});
+        QVERIFY(process.waitForStarted());
+        // Waits until an output is being written: a temporary file stands beside its output.
+        const auto writing = [&] {
+            return !QDir(out).entryList({"*.xyz.*"}, QDir::Files).isEmpty();
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (!writing() && process.state() == QProcess::Running && waited.elapsed() < 60000)
+            QTest::qWait(1);
+        QVERIFY(writing());
+        ::kill(pid_t(process.processId()), signal);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+
+        const QStringList left = QDir(out).entryList(QDir::Files);
+        QVERIFY(left.size() < 400);
+        for (const QString& name : left) {
+            QVERIFY2(name.endsWith(".xyz"), qPrintable(name));
+            QCOMPARE(readXYZ(out + "/" + name)->width(), 600);
+        }
     }
 
     void pngToXYZAndBack()
@@ -340,6 +568,11 @@ private slots:
         QVERIFY2(written[2].size() < pixels, qPrintable(QString::number(written[2].size())));
         QVERIFY(written[1] != written[2]);
         QCOMPARE(recordedLevelBits(written[2]), 3);
+
+        // Without --level the converter compresses at 9.
+        const QString plain = dir.filePath("default.xyz");
+        QCOMPARE(runTool({png, plain}).exitCode, 0);
+        QCOMPARE(readFile(plain), written[2]);
     }
 
     void damagedXYZFailsWithItsMessageAndLeavesTheOutput()
@@ -359,7 +592,7 @@ private slots:
     void folderOfMixedFiles()
     {
         QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkdir("in") && QDir(dir.path()).mkdir("out"));
+        QVERIFY(QDir(dir.path()).mkdir("in"));
         const QString in = dir.filePath("in/"), out = dir.filePath("out/");
         QVERIFY(fewColors().save(in + "bitmap.bmp"));
         QImage alpha(4, 4, QImage::Format_ARGB32);
@@ -378,7 +611,8 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err, in + "bad.xyz: Invalid XYZ file: defective file header\n"
                      + in + "notes.txt: Unbekannte Bilddateierweiterung (.txt)\n"
-                     + in + "empty.bmp: The image is empty (0 x 0 pixels), and a PNG file cannot hold an empty image\n");
+                     + in + "empty.bmp: The image is empty (0 x 0 pixels), and a PNG file cannot hold an empty image\n"
+                     + "3 converted, 3 failed, 0 skipped\n");
         QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList{"alpha.png", "bitmap.png", "good.png"}));
         QCOMPARE(QImage(out + "bitmap.png").convertToFormat(QImage::Format_RGB32), fewColors());
         QCOMPARE(QImage(out + "alpha.png").pixel(1, 1), qRgba(0, 0, 255, 100));

@@ -221,6 +221,24 @@ private slots:
         }
     }
 
+    // Whether a file is inflated whole or in chunks, it reads the same: the same image, palette
+    // and position for either kind of pixels.
+    void wholeAndChunkedReadsAgree_data() { loads_data(); }
+
+    void wholeAndChunkedReadsAgree()
+    {
+        QFETCH(QByteArray, file);
+        for (XYZReader::Pixels pixels : {XYZReader::Pixels::Colours, XYZReader::Pixels::Indices}) {
+            TMemoryStream wholeSource(file), chunkedSource(file);
+            const XYZReader::Decoded whole = XYZReader::read(wholeSource, pixels);
+            const XYZReader::Decoded chunked = XYZReader::readChunked(chunkedSource, pixels);
+            QCOMPARE(wholeSource.position(), chunkedSource.position());
+            QCOMPARE(whole.palette, chunked.palette);
+            QCOMPARE(QSize(whole.width, whole.height), QSize(chunked.width, chunked.height));
+            QCOMPARE(whole.image, chunked.image);
+        }
+    }
+
     void failures_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -283,12 +301,32 @@ private slots:
         TXYZImage image;
         const qint64 allocatedBefore = ImageLimits::allocatedBytes();
         expectFailure([&] { load(file); }, className, message);
-        expectFailure(
-            [&] {
-                TMemoryStream stream(file);
-                XYZReader::read(stream, XYZReader::Pixels::Indices);
-            },
-            className, message);
+        for (XYZReader::Pixels pixels : {XYZReader::Pixels::Colours, XYZReader::Pixels::Indices}) {
+            qint64 wholePosition = -1, chunkedPosition = -2;
+            expectFailure(
+                [&] {
+                    TMemoryStream stream(file);
+                    try {
+                        XYZReader::read(stream, pixels);
+                    } catch (...) {
+                        wholePosition = stream.position();
+                        throw;
+                    }
+                },
+                className, message);
+            expectFailure(
+                [&] {
+                    TMemoryStream stream(file);
+                    try {
+                        XYZReader::readChunked(stream, pixels);
+                    } catch (...) {
+                        chunkedPosition = stream.position();
+                        throw;
+                    }
+                },
+                className, message);
+            QCOMPARE(wholePosition, chunkedPosition);
+        }
         if (className == "EXYZHeaderError" || className == "EOutOfResources")
             QCOMPARE(ImageLimits::allocatedBytes(), allocatedBefore);
     }

@@ -2,36 +2,61 @@
 
 #include "platform/exceptions.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
 
 namespace Batch {
 
-std::vector<std::optional<QString>> run(const QList<CommandLine::Job>& jobs, const Conversion::Settings& settings)
+namespace {
+
+void convertOne(const OutputPlan::Job& job, const Conversion::Settings& settings)
 {
-    std::vector<std::optional<QString>> failures(size_t(jobs.size()));
-    std::atomic<qsizetype> next = 0;
+    const QFileInfo output(job.output);
+    if (!output.absoluteDir().exists() && !QDir().mkpath(output.absolutePath()))
+        throw EFCreateError(QStringLiteral("the folder \"%1\" could not be created").arg(output.path()));
+    Conversion::convert(job.input, job.output, settings);
+}
+
+} // namespace
+
+int workerCount(int requested, size_t jobs)
+{
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int wanted = requested > 0 ? requested : cores;
+    return int(std::max<size_t>(1, std::min(size_t(wanted), jobs)));
+}
+
+void run(const std::vector<OutputPlan::Job>& jobs, const Conversion::Settings& settings, const Options& options,
+         Progress& progress)
+{
+    std::atomic<size_t> next = 0;
     const auto work = [&] {
-        for (qsizetype i = next++; i < jobs.size(); i = next++) {
+        for (size_t i = next++; i < jobs.size(); i = next++) {
+            if (options.keepExisting && QFileInfo::exists(jobs[i].output)) {
+                progress.finished(i, Progress::Outcome::Skipped);
+                continue;
+            }
             try {
-                Conversion::convert(jobs[i].input, jobs[i].output, settings);
+                convertOne(jobs[i], settings);
+                progress.finished(i, Progress::Outcome::Converted);
             } catch (const Exception& e) {
-                failures[size_t(i)] = e.message();
+                progress.finished(i, Progress::Outcome::Failed, e.message());
             } catch (const std::bad_alloc&) {
-                failures[size_t(i)] = QStringLiteral("not enough memory");
+                progress.finished(i, Progress::Outcome::Failed, QStringLiteral("not enough memory"));
             }
         }
     };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const qsizetype workers = std::min<qsizetype>(cores, jobs.size());
+    const int workers = workerCount(options.workers, jobs.size());
     std::vector<std::thread> threads;
-    for (qsizetype t = 1; t < workers; ++t)
+    for (int t = 1; t < workers; ++t)
         threads.emplace_back(work);
     work();
     for (std::thread& t : threads)
         t.join();
-    return failures;
 }
 
 } // namespace Batch

@@ -1,17 +1,25 @@
 #pragma once
 
-#include "tools/commandline.h"
+#include "tools/conversion.h"
+#include "tools/outputplan.h"
+#include "tools/progress.h"
 
-#include <QString>
-
-#include <optional>
 #include <vector>
 
-// Runs conversions on every processor core, each file on its own; a failure of one file
-// leaves the others to go on.
+// Runs the conversions of a batch on a number of worker threads, each file on its own; a failure
+// of one file leaves the others to go on. The output's folder is made when missing.
 namespace Batch {
 
-// The failure message of each job, in the jobs' order, or nothing where it succeeded.
-std::vector<std::optional<QString>> run(const QList<CommandLine::Job>& jobs, const Conversion::Settings& settings);
+struct Options {
+    int workers = 0;           // threads converting at once; 0: one per processor core
+    bool keepExisting = false; // an output that exists already is skipped, not replaced
+};
+
+// The workers a run uses: options.workers, or the processor cores for 0, never more than jobs.
+int workerCount(int requested, size_t jobs);
+
+// Reports each job's outcome to progress, in whatever order they finish.
+void run(const std::vector<OutputPlan::Job>& jobs, const Conversion::Settings& settings, const Options& options,
+         Progress& progress);
 
 } // namespace Batch

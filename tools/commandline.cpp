@@ -1,9 +1,6 @@
 #include "tools/commandline.h"
 
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFileInfo>
-#include <QSet>
 
 #include <optional>
 
@@ -17,7 +14,9 @@ const char Description[] =
     "  vistrel-xyz INPUT OUTPUT [--level N]\n"
     "      converts one file; OUTPUT ends in .xyz or .png.\n"
     "  vistrel-xyz INPUT... -o FOLDER [--to xyz|png]\n"
-    "      converts every INPUT into FOLDER, on every processor core.\n"
+    "      converts every INPUT into FOLDER (made when missing), on every processor core.\n"
+    "  vistrel-xyz -r FOLDER... -o FOLDER [--to xyz|png]\n"
+    "      converts the pictures in each folder and below, keeping their subfolders.\n"
     "\n"
     "Inputs: bmp, ico, wmf, emf, jpg/jpeg, png and xyz. A file is read as what its bytes\n"
     "show (a PNG named .xyz is read as PNG, with a warning), by its extension otherwise.\n"
@@ -28,11 +27,15 @@ const char Description[] =
     "The game leaves out the colour at palette index 0: --transparent #RRGGBB or auto moves\n"
     "that colour's entry there; --transparent alpha puts the pixels that are less than half\n"
     "opaque there. XYZ keeps no alpha, which a warning says when --transparent is not given.\n"
-    "An existing output file is replaced only by a complete new one.\n"
+    "An existing output file is replaced only by a complete new one (with -n it is kept); an\n"
+    "output that would replace an input is refused. With -o, a line on a terminal shows the\n"
+    "progress and one line at the end counts the files converted, failed and skipped.\n"
     "\n"
-    "Exit status: 0 when every file was converted; 1 when a file failed (its name and the\n"
-    "reason are written to standard error, the other files are still converted); 2 when the\n"
-    "arguments are wrong.";
+    "A run stopped by Ctrl+C or a signal removes the files it was writing.\n"
+    "\n"
+    "Exit status: 0 when every file was converted (or skipped with -n); 1 when a file failed\n"
+    "(its name and the reason are written to standard error, the other files are still\n"
+    "converted); 2 when the arguments are wrong, before any file is converted.";
 
 // "#RRGGBB" (the "#" may be left out) as an opaque colour.
 std::optional<QRgb> colorOf(const QString& text)
@@ -55,18 +58,22 @@ Parsed usageError(const QString& text)
 
 } // namespace
 
-Parsed parse(const QStringList& arguments)
+Parsed parse(const QStringList& arguments, const std::function<bool(const QString&)>& isPicture)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(Description));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({"h", "help"}, "Shows this help.");
     const QCommandLineOption version("version", "Shows the program's version.");
-    const QCommandLineOption level("level", "zlib level of an XYZ output, 0 (default) to 9.", "N", "0");
+    const QCommandLineOption level("level", "zlib level of an XYZ output, 0 to 9 (default).", "N", "9");
     const QCommandLineOption folder("o", "Writes the outputs into FOLDER.", "FOLDER");
     const QCommandLineOption to("to", "Output format with -o: xyz (default) or png.", "FORMAT", "xyz");
     const QCommandLineOption quantize("quantize", "Reduces a picture of more than 256 colours to 256 (libimagequant).");
-    parser.addOptions({help, version, level, folder, to, quantize});
+    const QCommandLineOption recursive("r", "With -o: converts the pictures in the folders given and below.");
+    const QCommandLineOption keep("n", "Leaves outputs that exist alone (skipped, not failed).");
+    const QCommandLineOption jobs("jobs", "Converts N files at once (default: one per processor core).", "N");
+    const QCommandLineOption quiet("quiet", "Shows no progress and no summary, only failures.");
+    parser.addOptions({help, version, level, folder, to, quantize, recursive, keep, jobs, quiet});
     // Palettes for the game: the transparent colour at index 0, and control of the reduction.
     const QCommandLineOption transparent(
         "transparent",
@@ -101,6 +108,14 @@ Parsed parse(const QStringList& arguments)
     if (!levelOk || parsed.settings.zlibLevel < 0 || parsed.settings.zlibLevel > 9)
         return usageError(QStringLiteral("--level takes a number from 0 to 9, not \"%1\"").arg(parser.value(level)));
     parsed.settings.quantize = parser.isSet(quantize);
+    if (parser.isSet(jobs)) {
+        bool jobsOk = false;
+        parsed.workers = parser.value(jobs).toInt(&jobsOk);
+        if (!jobsOk || parsed.workers < 1)
+            return usageError(QStringLiteral("--jobs takes a number from 1 up, not \"%1\"").arg(parser.value(jobs)));
+    }
+    parsed.quiet = parser.isSet(quiet);
+    parsed.keepExisting = parser.isSet(keep);
 
     bool ditherOk = false;
     parsed.settings.dither = parser.value(dither).toFloat(&ditherOk);
@@ -133,24 +148,25 @@ Parsed parse(const QStringList& arguments)
 
     const QStringList positional = parser.positionalArguments();
     if (parser.isSet(folder)) {
+        if (parser.values(folder).size() > 1)
+            return usageError(QStringLiteral("-o is given more than once"));
         if (positional.isEmpty())
             return usageError(QStringLiteral("no input file given"));
         const std::optional<Conversion::Target> target = Conversion::targetOf("x." + parser.value(to));
         if (!target)
             return usageError(QStringLiteral("--to takes xyz or png, not \"%1\"").arg(parser.value(to)));
         parsed.settings.target = *target;
-        const QDir dir(parser.value(folder));
-        if (!dir.exists())
-            return usageError(QStringLiteral("the folder \"%1\" does not exist").arg(parser.value(folder)));
-        QSet<QString> outputs;
-        for (const QString& input : positional) {
-            const QString output = dir.filePath(QFileInfo(input).completeBaseName() + '.' + parser.value(to).toLower());
-            if (outputs.contains(output))
-                return usageError(QStringLiteral("two inputs would both be written to \"%1\"").arg(output));
-            outputs.insert(output);
-            parsed.jobs.append({input, output});
-        }
+        parsed.folder = parser.value(folder);
+        if (parsed.folder.isEmpty())
+            return usageError(QStringLiteral("-o names no folder"));
+        OutputPlan::Plan plan = OutputPlan::make(
+            {positional, parsed.folder, parser.value(to).toLower(), parser.isSet(recursive), isPicture});
+        if (!plan.error.isEmpty())
+            return usageError(plan.error);
+        parsed.jobs = std::move(plan.jobs);
     } else {
+        if (parser.isSet(recursive))
+            return usageError(QStringLiteral("-r goes with -o FOLDER"));
         if (positional.size() != 2)
             return usageError(QStringLiteral("give one INPUT and one OUTPUT, or several inputs with -o FOLDER"));
         if (parser.isSet(to))
@@ -159,7 +175,10 @@ Parsed parse(const QStringList& arguments)
         if (!target)
             return usageError(QStringLiteral("the output \"%1\" must end in .xyz or .png").arg(positional[1]));
         parsed.settings.target = *target;
-        parsed.jobs.append({positional[0], positional[1]});
+        parsed.jobs.push_back({positional[0], positional[1]});
+        const QString replacing = OutputPlan::outputReplacingInput(parsed.jobs);
+        if (!replacing.isEmpty())
+            return usageError(replacing);
     }
     parsed.action = Parsed::Action::Convert;
     return parsed;

@@ -2,11 +2,11 @@
 
 #include "formats/xyz/xyzwriter.h"
 #include "imaging/imagecolors.h"
-#include "platform/filereplacement.h"
 #include "platform/stream.h"
 #include "tools/convertererrors.h"
 #include "tools/inputpicture.h"
 #include "tools/paletteimage.h"
+#include "tools/outputfile.h"
 #include "tools/quantizer.h"
 
 #include <QBuffer>
@@ -132,7 +132,7 @@ void writeXYZ(const InputPicture::Picture& picture, const QString& output, const
               const Warnings& warn)
 {
     const QImage indexed = picture.image.isNull() ? QImage() : xyzIndices(picture.image, settings, warn);
-    FileReplacement file(output);
+    OutputFile file(output);
     XYZWriter::writeIndexed(file.stream(), picture.size, indexed, settings.zlibLevel);
     file.commit();
 }
@@ -146,7 +146,7 @@ void writePng(const InputPicture::Picture& picture, const QString& output)
     QImageWriter writer(&buffer, "png");
     if (!writer.write(picture.image))
         raiseConverterFault(ConverterFault::PngWriteFailed);
-    FileReplacement file(output);
+    OutputFile file(output);
     file.stream().writeBuffer(buffer.data().constData(), buffer.data().size());
     file.commit();
 }

@@ -26,7 +26,7 @@ struct Transparent {
 
 struct Settings {
     Target target = Target::XYZ;
-    int zlibLevel = 0;     // of an XYZ output, 0 to 9
+    int zlibLevel = 9;     // of an XYZ output, 0 to 9
     bool quantize = false; // reduce more than 256 colours instead of refusing
     float dither = 1.0f;   // of --quantize, 0 to 1
     Transparent transparent;
@@ -40,7 +40,7 @@ std::optional<Target> targetOf(const QString& fileName);
 
 // Reads input as InputPicture::read does (every format the window reads, chosen by the bytes
 // before the name) and writes output, replacing an existing file only when the new one is
-// complete (FileReplacement).
+// complete (OutputFile).
 //  - XYZ: an indexed input (XYZ, palette PNG, BMP of 8 bits or fewer) keeps its palette order
 //    and every pixel's index, the palette padded with black to 256 entries; other images give
 //    their own colours in the order they first occur, and more than 256 of them raise

@@ -1,13 +1,20 @@
 // vistrel-xyz: converts pictures to XYZ or PNG from the command line (vistrel-xyz --help).
 
 #include "formats/standardformats.h"
+#include "imaging/fileformats.h"
 #include "tools/batch.h"
 #include "tools/commandline.h"
+#include "tools/interruption.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
-#include <mutex>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -17,50 +24,63 @@ void dropQtMessages(QtMsgType, const QMessageLogContext&, const QString&)
 {
 }
 
-// Warnings about files that are converted all the same, one whole line at a time.
-void printWarning(const QString& input, const QString& message)
+bool isPicture(const QString& fileName)
 {
-    static std::mutex lineByLine;
-    const std::lock_guard<std::mutex> lock(lineByLine);
-    std::fprintf(stderr, "%s: warning: %s\n", qPrintable(input), message.toUtf8().constData());
+    return fileFormats().find(fileNameExtension(fileName)) != nullptr;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // Before any thread is started, so that every thread leaves the signals to the watch.
+    const Interruption::Watch interruptionWatch;
     // Metafiles are played onto images, which needs fonts but no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(dropQtMessages);
-    QGuiApplication application(argc, argv);
+    // The program is named by its file name alone, in the help's usage line as in messages.
+    QByteArray name = argc > 0 ? QFileInfo(QFile::decodeName(argv[0])).fileName().toLocal8Bit() : QByteArray();
+    if (name.isEmpty())
+        name = "vistrel-xyz";
+    std::vector<char*> arguments(argv, argv + argc);
+    if (arguments.empty())
+        arguments.push_back(nullptr);
+    arguments[0] = name.data();
+    arguments.push_back(nullptr);
+    int count = int(arguments.size()) - 1;
+    QGuiApplication application(count, arguments.data());
+    const StandardFormats formats;
 
-    QStringList arguments = QGuiApplication::arguments();
-    arguments[0] = QStringLiteral("vistrel-xyz");
-    const CommandLine::Parsed parsed = CommandLine::parse(arguments);
+    const CommandLine::Parsed parsed = CommandLine::parse(QGuiApplication::arguments(), isPicture);
     switch (parsed.action) {
     case CommandLine::Parsed::Action::Help:
         std::fputs(qPrintable(parsed.text), stdout);
         return 0;
     case CommandLine::Parsed::Action::Version:
-        std::printf("vistrel-xyz %s\n", VISTREL_VERSION);
+        std::printf("%s %s\n", name.constData(), VISTREL_VERSION);
         return 0;
     case CommandLine::Parsed::Action::UsageError:
-        std::fprintf(stderr, "vistrel-xyz: %s\nTry 'vistrel-xyz --help'.\n", qPrintable(parsed.text));
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", name.constData(), qPrintable(parsed.text), name.constData());
         return 2;
     case CommandLine::Parsed::Action::Convert:
         break;
     }
 
-    const StandardFormats formats;
-    Conversion::Settings settings = parsed.settings;
-    settings.warn = printWarning;
-    const auto failures = Batch::run(parsed.jobs, settings);
-    int code = 0;
-    for (size_t i = 0; i < failures.size(); ++i) {
-        if (failures[i]) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(parsed.jobs[qsizetype(i)].input), failures[i]->toUtf8().constData());
-            code = 1;
-        }
+    const bool folderRun = !parsed.folder.isEmpty();
+    if (folderRun && !QDir().mkpath(parsed.folder)) {
+        std::fprintf(stderr, "%s: the folder \"%s\" could not be created\n", name.constData(), qPrintable(parsed.folder));
+        return 1;
     }
-    return code;
+    std::vector<QString> inputs;
+    for (const CommandLine::Job& job : parsed.jobs)
+        inputs.push_back(job.input);
+    Progress progress(stderr, std::move(inputs), folderRun && !parsed.quiet && isatty(STDERR_FILENO));
+    Conversion::Settings settings = parsed.settings;
+    settings.warn = [&progress](const QString& input, const QString& message) { progress.warn(input, message); };
+    Batch::run(parsed.jobs, settings, {parsed.workers, parsed.keepExisting}, progress);
+    if (folderRun && !parsed.quiet)
+        progress.summarize();
+    else
+        progress.clearLine();
+    return progress.failed() > 0 ? 1 : 0;
 }

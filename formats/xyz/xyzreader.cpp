@@ -1,6 +1,7 @@
 #include "formats/xyz/xyzreader.h"
 
 #include "formats/xyz/xyzerrors.h"
+#include "formats/xyz/xyzwholebody.h"
 #include "imaging/bytefields.h"
 #include "imaging/imagelimits.h"
 #include "platform/decompressionstream.h"
@@ -38,7 +39,9 @@ QSize readHeader(TStream& source)
     return QSize(width, readSide(source));
 }
 
-Decoded read(TStream& source, Pixels pixels)
+namespace {
+
+Decoded readFile(TStream& source, Pixels pixels, bool wholeFirst)
 {
     const QSize sides = readHeader(source);
     Decoded decoded;
@@ -51,6 +54,12 @@ Decoded read(TStream& source, Pixels pixels)
     if (pixelCount > 0)
         decoded.image = ImageLimits::allocate(decoded.width, decoded.height,
                                               indices ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+
+    if (wholeFirst && XYZWholeBody::read(source, decoded.image, decoded.palette)) {
+        if (indices && pixelCount > 0)
+            decoded.image.setColorTable(decoded.palette);
+        return decoded;
+    }
 
     TDecompressionStream body(source);
     uchar paletteBytes[PaletteBytes];
@@ -92,6 +101,18 @@ Decoded read(TStream& source, Pixels pixels)
     if (source.position() < size)
         raiseXYZFault(XYZFault::FileSize);
     return decoded;
+}
+
+} // namespace
+
+Decoded read(TStream& source, Pixels pixels)
+{
+    return readFile(source, pixels, true);
+}
+
+Decoded readChunked(TStream& source, Pixels pixels)
+{
+    return readFile(source, pixels, false);
 }
 
 } // namespace XYZReader

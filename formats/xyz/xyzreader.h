@@ -47,7 +47,12 @@ QSize readHeader(TStream& source);
 //    input, so surplus bytes within the last chunk fetched go unnoticed. When the last chunk
 //    fetched ends inside the Adler-32, one more chunk is fetched and the check verified.
 // On return, and on every failure after the header, the source stands just after the compressed
-// bytes the inflater consumed.
+// bytes the inflater consumed. A complete file whose zlib stream ends with its last byte is
+// inflated whole at once (xyzwholebody.h) with the same result; anything else goes the chunked
+// way described here.
 Decoded read(TStream& source, Pixels pixels = Pixels::Colours);
+
+// read() always the chunked way, for comparing the two ways: same results, raises the same.
+Decoded readChunked(TStream& source, Pixels pixels = Pixels::Colours);
 
 } // namespace XYZReader

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class FileReplacement;
+class TStream;
+
+// An output file of the converter: a FileReplacement whose temporary file is known to the
+// interruption watch (tools/interruption.h) for as long as it exists, so that a run stopped by
+// a signal leaves no temporary file behind. Raises what FileReplacement raises.
+class OutputFile {
+public:
+    explicit OutputFile(const QString& fileName);
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();
+
+    TStream& stream();
+    void commit();
+
+private:
+    std::unique_ptr<FileReplacement> file_;
+    QString temporary_;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// Where each input of a run with -o FOLDER is written: a file given by name goes straight into
+// the folder; with recursion, a folder given contributes every picture in its tree, each written
+// under the output folder at its path relative to the folder given (sub/a.png becomes
+// FOLDER/sub/a.xyz), so files of one name in different subfolders stay apart. Nothing is written
+// or created here; the plan only reads which names are files and folders.
+namespace OutputPlan {
+
+struct Job {
+    QString input;
+    QString output;
+};
+
+struct Request {
+    QStringList inputs;      // files, and folders when recursive
+    QString folder;          // the output folder, as given
+    QString extension;       // of the outputs, lower case, without the dot
+    bool recursive = false;
+    // Whether a file found in a folder is a picture to convert (by its name).
+    std::function<bool(const QString& fileName)> isPicture;
+};
+
+// The jobs in a stable order: the inputs in the order given, each folder's pictures sorted by
+// their relative path. Answers the reason, as a usage error, when the output folder names a
+// file, a folder is given without recursion, two inputs would be written to the same output, or
+// an output would replace an input. An input that does not exist is planned like any file: its
+// conversion fails on its own.
+struct Plan {
+    std::vector<Job> jobs;
+    QString error;
+};
+Plan make(const Request& request);
+
+// The reason, as a usage error, when one of the outputs is one of the inputs (the same file,
+// whatever the path's spelling); empty otherwise.
+QString outputReplacingInput(const std::vector<Job>& jobs);
+
+} // namespace OutputPlan
