@@ -708,9 +708,9 @@ QSizeF pxPerMm(const EmfReader::Header& header)
 
 namespace EmfPlayer {
 
-void play(const uchar* bytes, qint64 size, QPainter& painter, const QRectF& frame, const QRect& clipRect)
+void play(const EmfReader::Header& header, const uchar* bytes, QPainter& painter, const QRectF& frame,
+          const QRect& clipRect)
 {
-    const EmfReader::Header header = EmfReader::check(bytes, size);
     const QSizeF perMm = pxPerMm(header);
     // The frame on the reference device, in its pixels; the bounds where the frame is empty.
     QRectF picture(QPointF(header.frame.left * perMm.width() / 100, header.frame.top * perMm.height() / 100),

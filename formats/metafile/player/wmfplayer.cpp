@@ -432,9 +432,9 @@ void Player::play(quint16 function, const MetaRecord& record)
 
 namespace WmfPlayer {
 
-void play(const uchar* bytes, qint64 size, QPainter& painter, const QRectF& frame, const QRect& clipRect)
+void play(const WmfReader::Header& header, const uchar* bytes, qint64 size, QPainter& painter, const QRectF& frame,
+          const QRect& clipRect)
 {
-    const WmfReader::Header header = WmfReader::check(bytes, size);
     Player player(header, painter, frame, clipRect);
     WmfReader::Records records(bytes, size);
     playRecords<quint16>(records, player);
