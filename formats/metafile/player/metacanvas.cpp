@@ -1,5 +1,6 @@
 #include "formats/metafile/player/metacanvas.h"
 
+#include "formats/metafile/gdiconstants.h"
 #include "formats/metafile/metalimits.h"
 #include "imaging/rasterdraw.h"
 
@@ -14,24 +15,9 @@
 
 namespace {
 
-constexpr quint32 RopPatCopy = 0x00F00021;
-constexpr quint32 RopBlackness = 0x00000042;
-constexpr quint32 RopWhiteness = 0x00FF0062;
-constexpr quint32 RopSrcAnd = 0x008800C6;
-constexpr quint32 RopSrcPaint = 0x00EE0086;
-
-constexpr int RgnAnd = 1;
-constexpr int RgnOr = 2;
-constexpr int RgnXor = 3;
-constexpr int RgnDiff = 4;
-constexpr int RgnCopy = 5;
-
 // The work budget in destination pixels per pixel of the destination's area.
 constexpr qint64 BudgetPerPixel = 4096;
 constexpr qint64 MinimumBudgetArea = 320 * 240;
-
-constexpr int R2Nop = 11;
-constexpr int R2CopyPen = 13;
 
 // The default font of a device context is about 16 pixels high.
 constexpr double DefaultFontPx = 16;
@@ -42,11 +28,11 @@ const QList<qreal>& dashesOf(int style)
     static const QList<qreal> dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3}, alternate{1, 1};
     static const QList<qreal> none;
     switch (style) {
-    case MetaPen::Dash: return dash;
-    case MetaPen::Dot: return dot;
-    case MetaPen::DashDot: return dashDot;
-    case MetaPen::DashDotDot: return dashDotDot;
-    case MetaPen::Alternate: return alternate;
+    case Gdi::PsDash: return dash;
+    case Gdi::PsDot: return dot;
+    case Gdi::PsDashDot: return dashDot;
+    case Gdi::PsDashDotDot: return dashDotDot;
+    case Gdi::PsAlternate: return alternate;
     default: return none;
     }
 }
@@ -54,11 +40,11 @@ const QList<qreal>& dashesOf(int style)
 Qt::BrushStyle hatchStyle(int hatch)
 {
     switch (hatch) {
-    case 0: return Qt::HorPattern;
-    case 1: return Qt::VerPattern;
-    case 2: return Qt::FDiagPattern;
-    case 3: return Qt::BDiagPattern;
-    case 4: return Qt::CrossPattern;
+    case Gdi::HsHorizontal: return Qt::HorPattern;
+    case Gdi::HsVertical: return Qt::VerPattern;
+    case Gdi::HsFDiagonal: return Qt::FDiagPattern;
+    case Gdi::HsBDiagonal: return Qt::BDiagPattern;
+    case Gdi::HsCross: return Qt::CrossPattern;
     default: return Qt::DiagCrossPattern;
     }
 }
@@ -86,7 +72,7 @@ QPainter::CompositionMode compositionOf(int rop2)
         P::RasterOp_SourceOrDestination,           // R2_MERGEPEN
         P::RasterOp_SetDestination,                // R2_WHITE
     };
-    return rop2 >= 1 && rop2 <= 16 ? modes[rop2 - 1] : P::CompositionMode_SourceOver;
+    return rop2 >= Gdi::R2Black && rop2 <= Gdi::R2White ? modes[rop2 - Gdi::R2Black] : P::CompositionMode_SourceOver;
 }
 
 // Whether the raster operation keeps the destination's alpha (and so may leave colour in a
@@ -190,14 +176,14 @@ double MetaCanvas::scale() const
 QPen MetaCanvas::pen() const
 {
     const MetaPen& p = dcs_.current().pen;
-    if (p.style == MetaPen::Null)
+    if (p.style == Gdi::PsNull)
         return Qt::NoPen;
     const double s = scale();
     const double widthPx = p.width * s;
     if (!(widthPx >= 1.5)) {
         // One device pixel, with the style's dashes in pixels.
         QPen pen(p.color, 0);
-        const QList<qreal>& dashes = p.style == MetaPen::User ? p.dashes : dashesOf(p.style);
+        const QList<qreal>& dashes = p.style == Gdi::PsUserStyle ? p.dashes : dashesOf(p.style);
         if (!dashes.isEmpty())
             pen.setDashPattern(dashes);
         return pen;
@@ -205,7 +191,7 @@ QPen MetaCanvas::pen() const
     QPen pen(p.color, std::min(widthPx, MetaLimits::MaxPenWidthPx) / s);
     pen.setCapStyle(p.cap);
     pen.setJoinStyle(p.join);
-    if (p.style == MetaPen::User && !p.dashes.isEmpty())
+    if (p.style == Gdi::PsUserStyle && !p.dashes.isEmpty())
         pen.setDashPattern(p.dashes);
     return pen;
 }
@@ -253,8 +239,8 @@ bool MetaCanvas::prepare(const QRectF& logicalBounds, qint64 points, Mix mix)
 {
     if (exhausted())
         return false;
-    const int rop2 = mix == Mix::Rop2 ? dcs_.current().rop2 : R2CopyPen;
-    if (rop2 == R2Nop)
+    const int rop2 = mix == Mix::Rop2 ? dcs_.current().rop2 : Gdi::R2CopyPen;
+    if (rop2 == Gdi::R2Nop)
         return false;
     const QRectF bounds = logicalToDest().mapRect(logicalBounds);
     if (!withinLimits(bounds))
@@ -549,11 +535,11 @@ void MetaCanvas::setPixel(QPointF p, const QColor& color)
 void MetaCanvas::patBlt(const QRectF& box, quint32 rop)
 {
     QBrush fill;
-    if (rop == RopPatCopy)
+    if (rop == Gdi::RopPatCopy)
         fill = brush();
-    else if (rop == RopBlackness)
+    else if (rop == Gdi::RopBlackness)
         fill = QBrush(Qt::black);
-    else if (rop == RopWhiteness)
+    else if (rop == Gdi::RopWhiteness)
         fill = QBrush(Qt::white);
     else
         return;
@@ -565,17 +551,17 @@ void MetaCanvas::patBlt(const QRectF& box, quint32 rop)
 void MetaCanvas::text(QPointF reference, const QString& text, int options, const QRectF& box, const QList<double>& dx)
 {
     // Glyph indices name glyphs of the writer's font, not characters.
-    if (inPath() || text.isEmpty() || text.size() > MetaLimits::MaxTextChars || (options & TextGlyphIndices))
+    if (inPath() || text.isEmpty() || text.size() > MetaLimits::MaxTextChars || (options & Gdi::EtoGlyphIndex))
         return;
     MetaDc& dc = this->dc();
-    const bool updateCp = dc.textAlign & MetaDc::UpdateCp;
+    const bool updateCp = dc.textAlign & Gdi::TaUpdateCp;
     if (updateCp)
         reference = dc.position;
-    const bool haveBox = options & (TextOpaque | TextClipped);
+    const bool haveBox = options & (Gdi::EtoOpaque | Gdi::EtoClipped);
     if (!prepare(haveBox ? box.normalized() : QRectF(reference, QSizeF(0, 0)), text.size()))
         return;
     const QTransform toDest = logicalToDest();
-    if (options & TextOpaque)
+    if (options & Gdi::EtoOpaque)
         painter_.fillRect(box.normalized(), dc.bkColor);
 
     double heightPx = 0;
@@ -598,20 +584,20 @@ void MetaCanvas::text(QPointF reference, const QString& text, int options, const
         return;
 
     painter_.save();
-    if (options & TextClipped)
+    if (options & Gdi::EtoClipped)
         painter_.setClipRect(box.normalized(), Qt::IntersectClip);
     painter_.resetTransform();
     painter_.translate(toDest.map(reference));
     painter_.rotate(-dc.font.escapement / 10.0);
     double x = 0;
-    if ((dc.textAlign & MetaDc::AlignCenter) == MetaDc::AlignCenter)
+    if ((dc.textAlign & Gdi::TaCenter) == Gdi::TaCenter)
         x = -width / 2;
-    else if (dc.textAlign & MetaDc::AlignRight)
+    else if (dc.textAlign & Gdi::TaRight)
         x = -width;
     double baseline = metrics.ascent();
-    if ((dc.textAlign & MetaDc::AlignBaseline) == MetaDc::AlignBaseline)
+    if ((dc.textAlign & Gdi::TaBaseline) == Gdi::TaBaseline)
         baseline = 0;
-    else if (dc.textAlign & MetaDc::AlignBottom)
+    else if (dc.textAlign & Gdi::TaBottom)
         baseline = -metrics.descent();
     if (dc.bkOpaque)
         painter_.fillRect(QRectF(x, baseline - metrics.ascent(), width, metrics.height()), dc.bkColor);
@@ -645,9 +631,9 @@ void MetaCanvas::image(const QRectF& rawBox, const QImage& source, const QRectF&
         from.moveLeft(source.width() - from.right());
     if (rawBox.height() < 0)
         from.moveTop(source.height() - from.bottom());
-    if (rop == RopSrcAnd)
+    if (rop == Gdi::RopSrcAnd)
         drawn = RasterDraw::withColorKey(drawn, qRgb(255, 255, 255));
-    else if (rop == RopSrcPaint)
+    else if (rop == Gdi::RopSrcPaint)
         drawn = RasterDraw::withColorKey(drawn, qRgb(0, 0, 0));
     painter_.drawImage(box, drawn, from);
 }
@@ -734,11 +720,11 @@ void MetaCanvas::combineClip(const QRegion& region, int mode)
     MetaDc& dc = this->dc();
     const QRegion current = dc.clipped ? dc.clip : QRegion(clipRect_);
     switch (mode) {
-    case RgnAnd: dc.clip = current & region; break;
-    case RgnOr: dc.clip = current | region; break;
-    case RgnXor: dc.clip = current ^ region; break;
-    case RgnDiff: dc.clip = current - region; break;
-    case RgnCopy: dc.clip = region; break;
+    case Gdi::RgnAnd: dc.clip = current & region; break;
+    case Gdi::RgnOr: dc.clip = current | region; break;
+    case Gdi::RgnXor: dc.clip = current ^ region; break;
+    case Gdi::RgnDiff: dc.clip = current - region; break;
+    case Gdi::RgnCopy: dc.clip = region; break;
     default: return;
     }
     dc.clipped = true;
@@ -749,14 +735,14 @@ void MetaCanvas::intersectClip(const QRectF& box)
 {
     const QRectF d = logicalToDest().mapRect(box.normalized());
     if (withinLimits(d))
-        combineClip(QRegion(d.toRect()), RgnAnd);
+        combineClip(QRegion(d.toRect()), Gdi::RgnAnd);
 }
 
 void MetaCanvas::excludeClip(const QRectF& box)
 {
     const QRectF d = logicalToDest().mapRect(box.normalized());
     if (withinLimits(d))
-        combineClip(QRegion(d.toRect()), RgnDiff);
+        combineClip(QRegion(d.toRect()), Gdi::RgnDiff);
 }
 
 void MetaCanvas::offsetClip(QPointF offset)
@@ -791,7 +777,7 @@ QRegion MetaCanvas::destRegion(const QList<QRect>& rects, const QTransform& toDe
 
 void MetaCanvas::selectClip(const QList<QRect>& deviceRects, int mode)
 {
-    if (mode == RgnCopy && deviceRects.isEmpty()) {
+    if (mode == Gdi::RgnCopy && deviceRects.isEmpty()) {
         dc().clipped = false;
         dc().clip = QRegion();
         clipDirty_ = true;

@@ -35,8 +35,6 @@ class QFont;
 class MetaCanvas {
 public:
     enum ArcKind { Open, Chord, Pie, OpenTo };
-    // ExtTextOut options.
-    enum TextOption { TextOpaque = 2, TextClipped = 4, TextGlyphIndices = 0x10 };
     // A vertex of a gradient fill, in logical units.
     struct GradientVertex {
         QPointF at;
@@ -77,10 +75,12 @@ public:
     // arc direction of the device context.
     void arc(const QRectF& box, QPointF start, QPointF end, ArcKind kind);
     void setPixel(QPointF p, const QColor& color);
-    // rop: PATCOPY fills with the brush, BLACKNESS and WHITENESS with black and white.
+    // rop: Gdi::RopPatCopy fills with the brush, Gdi::RopBlackness and Gdi::RopWhiteness with
+    // black and white.
     void patBlt(const QRectF& box, quint32 rop);
     // ExtTextOut: text at reference as the text alignment places it, dx (logical units) the
-    // advance of each character where given; text of glyph indices is skipped.
+    // advance of each character where given; options are Gdi::EtoOpaque, Gdi::EtoClipped and
+    // Gdi::EtoGlyphIndex, text of glyph indices being skipped.
     void text(QPointF reference, const QString& text, int options, const QRectF& box, const QList<double>& dx);
     // source in the image's pixels; rop decides which pixels are drawn (SRCAND leaves out
     // white, SRCPAINT black, every other the none).
@@ -109,7 +109,7 @@ public:
     void fillPath();
     void strokePath();
     void strokeAndFillPath();
-    // mode: RGN_AND 1, RGN_OR 2, RGN_XOR 3, RGN_DIFF 4, RGN_COPY 5. A path reaching further
+    // mode: Gdi::RgnAnd to Gdi::RgnCopy. A path reaching further
     // than the destination's own size beyond it is not taken.
     void selectClipPath(int mode);
 

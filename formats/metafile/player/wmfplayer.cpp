@@ -1,5 +1,6 @@
 #include "formats/metafile/player/wmfplayer.h"
 
+#include "formats/metafile/gdiconstants.h"
 #include "formats/metafile/metalimits.h"
 #include "formats/metafile/player/metabitmap.h"
 #include "formats/metafile/player/metacanvas.h"
@@ -65,11 +66,6 @@ enum Function : quint16 {
 };
 
 constexpr qint64 ParamsOffset = 6;
-constexpr quint16 BrushSolid = 0;
-constexpr quint16 BrushNull = 1;
-constexpr quint16 BrushHatched = 2;
-constexpr quint16 PenStyleMask = 0x0F;
-constexpr int RgnCopy = 5;
 
 class Player {
 public:
@@ -137,7 +133,7 @@ void Player::select(qint64 index)
 {
     // Selecting a region makes it the clipping region.
     if (const MetaRegion* region = regionAt(index))
-        canvas_.selectClipRegion(region->rects, RgnCopy);
+        canvas_.selectClipRegion(region->rects, Gdi::RgnCopy);
     else
         canvas_.dc().select(objects_.at(index));
 }
@@ -146,9 +142,9 @@ void Player::selectClipRegion(qint64 index)
 {
     // An empty slot stands for no region: the clipping ends.
     if (const MetaRegion* region = regionAt(index))
-        canvas_.selectClipRegion(region->rects, RgnCopy);
+        canvas_.selectClipRegion(region->rects, Gdi::RgnCopy);
     else if (std::holds_alternative<std::monostate>(objects_.at(index)))
-        canvas_.selectClip({}, RgnCopy);
+        canvas_.selectClip({}, Gdi::RgnCopy);
 }
 
 void Player::create(void (Player::*creation)())
@@ -163,7 +159,7 @@ void Player::create(void (Player::*creation)())
 void Player::createPen()
 {
     MetaPen pen;
-    pen.style = uw(0) & PenStyleMask;
+    pen.style = int(uw(0) & Gdi::PsStyleMask);
     pen.width = w(1);
     pen.color = canvas_.color(dw(3));
     objects_.putInFirstFree(pen);
@@ -175,10 +171,10 @@ void Player::createBrush()
     const quint16 style = uw(0);
     brush.color = canvas_.color(dw(1));
     brush.hatch = uw(3);
-    brush.kind = style == BrushSolid ? MetaBrush::Solid
-                 : style == BrushHatched ? MetaBrush::Hatched
-                 : style == BrushNull ? MetaBrush::Null
-                                      : MetaBrush::Solid;
+    brush.kind = style == Gdi::BsSolid     ? MetaBrush::Solid
+                 : style == Gdi::BsHatched ? MetaBrush::Hatched
+                 : style == Gdi::BsNull    ? MetaBrush::Null
+                                           : MetaBrush::Solid;
     objects_.putInFirstFree(brush);
 }
 
@@ -283,7 +279,7 @@ void Player::extTextOut()
         return;
     qint64 word = 4;
     QRectF box;
-    if (options & (MetaCanvas::TextOpaque | MetaCanvas::TextClipped)) {
+    if (options & (Gdi::EtoOpaque | Gdi::EtoClipped)) {
         box = QRectF(QPointF(w(4), w(5)), QPointF(w(6), w(7)));
         word += 4;
     }
@@ -302,7 +298,7 @@ void Player::extTextOut()
 void Player::stretchDib(qint64 first, qint64 dibWord, bool withUsage)
 {
     const quint32 rop = dw(0);
-    if (withUsage && uw(2) != 0)
+    if (withUsage && uw(2) != Gdi::DibRgbColors)
         return; // colours given as palette indices
     const QImage image = MetaBitmap::decode(*record_, ParamsOffset + 2 * dibWord, ParamsOffset + 2 * dibWord);
     if (image.isNull())
@@ -324,10 +320,10 @@ void Player::play(quint16 function, const MetaRecord& record)
         canvas_.restore(w(0));
         updateMapping();
         break;
-    case SetBkMode: dc.bkOpaque = uw(0) == 2; break;
+    case SetBkMode: dc.bkOpaque = uw(0) == Gdi::Opaque; break;
     case SetMapMode: dc.mapping.setMode(uw(0)); break;
     case SetRop2: dc.rop2 = uw(0); break;
-    case SetPolyFillMode: dc.fillRule = uw(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
+    case SetPolyFillMode: dc.fillRule = uw(0) == Gdi::Winding ? Qt::WindingFill : Qt::OddEvenFill; break;
     case SetTextAlign: dc.textAlign = uw(0); break;
     case SetBkColor: dc.bkColor = canvas_.color(dw(0)); break;
     case SetTextColor: dc.textColor = canvas_.color(dw(0)); break;
@@ -415,12 +411,12 @@ void Player::play(quint16 function, const MetaRecord& record)
         }
         break;
     case SetDibToDev: {
-        if (uw(0) != 0)
+        if (uw(0) != Gdi::DibRgbColors)
             break;
         const QImage image = MetaBitmap::decode(record, ParamsOffset + 18, ParamsOffset + 18);
         if (!image.isNull()) {
             const QRectF source = MetaBitmap::sourceRect(record, ParamsOffset + 18, image, w(4), w(3), w(6), w(5));
-            canvas_.image(QRectF(w(8), w(7), w(6), w(5)), image, source, 0x00CC0020);
+            canvas_.image(QRectF(w(8), w(7), w(6), w(5)), image, source, Gdi::RopSrcCopy);
         }
         break;
     }
