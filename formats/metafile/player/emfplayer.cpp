@@ -5,6 +5,7 @@
 #include "formats/metafile/metalimits.h"
 #include "formats/metafile/player/metabitmap.h"
 #include "formats/metafile/player/metacanvas.h"
+#include "formats/metafile/player/metaobjectreader.h"
 #include "imaging/rasterdraw.h"
 
 #include <QPainter>
@@ -276,13 +277,11 @@ void Player::modifyWorld()
         world = result;
 }
 
+// The creations of pens, brushes, fonts and palettes: the object's index, then its logical
+// structure.
 void Player::createPen()
 {
-    MetaPen pen;
-    pen.style = int(record_->u32(12) & Gdi::PsStyleMask);
-    pen.width = record_->i32(16);
-    pen.color = canvas_.color(record_->u32(24));
-    objects_.put(record_->u32(8), pen);
+    objects_.put(record_->u32(8), MetaObjectReader::pen(record_->from(12), MetaObjectReader::Form::Emf, canvas_));
 }
 
 void Player::extCreatePen()
@@ -318,12 +317,7 @@ void Player::extCreatePen()
 
 void Player::createBrush()
 {
-    MetaBrush brush;
-    const quint32 style = record_->u32(12);
-    brush.color = canvas_.color(record_->u32(16));
-    brush.hatch = int(record_->u32(20));
-    brush.kind = style == Gdi::BsNull ? MetaBrush::Null : style == Gdi::BsHatched ? MetaBrush::Hatched : MetaBrush::Solid;
-    objects_.put(record_->u32(8), brush);
+    objects_.put(record_->u32(8), MetaObjectReader::brush(record_->from(12), MetaObjectReader::Form::Emf, canvas_));
 }
 
 void Player::createPatternBrush()
@@ -338,34 +332,12 @@ void Player::createPatternBrush()
 
 void Player::createFont()
 {
-    MetaFont font;
-    font.height = record_->i32(12);
-    font.escapement = record_->i32(20);
-    font.weight = record_->i32(28);
-    const uchar* flags = record_->at(32, 3);
-    font.italic = flags[0];
-    font.underline = flags[1];
-    font.strikeOut = flags[2];
-    const auto* face = reinterpret_cast<const char16_t*>(record_->at(40, 64));
-    QString name;
-    for (int i = 0; i < 32; ++i) {
-        const char16_t c = qFromLittleEndian<quint16>(face + i);
-        if (c == 0)
-            break;
-        name.append(QChar(c));
-    }
-    font.face = name;
-    objects_.put(record_->u32(8), font);
+    objects_.put(record_->u32(8), MetaObjectReader::font(record_->from(12), MetaObjectReader::Form::Emf));
 }
 
 void Player::createPalette()
 {
-    const qint64 count = record_->u16(14);
-    const uchar* entries = record_->at(16, 4 * count);
-    MetaPalette palette;
-    for (qint64 i = 0; i < count; ++i)
-        palette.colors.append(qRgb(entries[4 * i], entries[4 * i + 1], entries[4 * i + 2]));
-    objects_.put(record_->u32(8), palette);
+    objects_.put(record_->u32(8), MetaObjectReader::palette(record_->from(12)));
 }
 
 QList<QRect> Player::regionRects(qint64 offset) const

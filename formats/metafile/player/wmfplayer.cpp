@@ -4,6 +4,7 @@
 #include "formats/metafile/metalimits.h"
 #include "formats/metafile/player/metabitmap.h"
 #include "formats/metafile/player/metacanvas.h"
+#include "formats/metafile/player/metaobjectreader.h"
 #include "formats/metafile/wmfreader.h"
 
 #include <QPainter>
@@ -156,55 +157,25 @@ void Player::create(void (Player::*creation)())
     }
 }
 
+// The creations of pens, brushes, fonts and palettes: the logical structure is the parameters.
 void Player::createPen()
 {
-    MetaPen pen;
-    pen.style = int(uw(0) & Gdi::PsStyleMask);
-    pen.width = w(1);
-    pen.color = canvas_.color(dw(3));
-    objects_.putInFirstFree(pen);
+    objects_.putInFirstFree(MetaObjectReader::pen(record_->from(ParamsOffset), MetaObjectReader::Form::Wmf, canvas_));
 }
 
 void Player::createBrush()
 {
-    MetaBrush brush;
-    const quint16 style = uw(0);
-    brush.color = canvas_.color(dw(1));
-    brush.hatch = uw(3);
-    brush.kind = style == Gdi::BsSolid     ? MetaBrush::Solid
-                 : style == Gdi::BsHatched ? MetaBrush::Hatched
-                 : style == Gdi::BsNull    ? MetaBrush::Null
-                                           : MetaBrush::Solid;
-    objects_.putInFirstFree(brush);
+    objects_.putInFirstFree(MetaObjectReader::brush(record_->from(ParamsOffset), MetaObjectReader::Form::Wmf, canvas_));
 }
 
 void Player::createFont()
 {
-    MetaFont font;
-    font.height = w(0);
-    font.escapement = w(2);
-    font.weight = w(4);
-    const uchar* flags = record_->at(ParamsOffset + 10, 3);
-    font.italic = flags[0];
-    font.underline = flags[1];
-    font.strikeOut = flags[2];
-    const qint64 faceOffset = ParamsOffset + 18;
-    const qint64 faceBytes = std::min<qint64>(32, record_->size() - faceOffset);
-    if (faceBytes > 0) {
-        const char* face = reinterpret_cast<const char*>(record_->at(faceOffset, faceBytes));
-        font.face = QString::fromLatin1(face, qstrnlen(face, uint(faceBytes)));
-    }
-    objects_.putInFirstFree(font);
+    objects_.putInFirstFree(MetaObjectReader::font(record_->from(ParamsOffset), MetaObjectReader::Form::Wmf));
 }
 
 void Player::createPalette()
 {
-    const qint64 count = uw(1);
-    const uchar* entries = record_->at(ParamsOffset + 4, 4 * count);
-    MetaPalette palette;
-    for (qint64 i = 0; i < count; ++i)
-        palette.colors.append(qRgb(entries[4 * i], entries[4 * i + 1], entries[4 * i + 2]));
-    objects_.putInFirstFree(palette);
+    objects_.putInFirstFree(MetaObjectReader::palette(record_->from(ParamsOffset)));
 }
 
 void Player::createPatternBrush()
