@@ -2,11 +2,10 @@
 
 #include "formats/metafile/gdiconstants.h"
 #include "formats/metafile/metalimits.h"
+#include "formats/metafile/player/metatext.h"
 #include "imaging/rasterdraw.h"
 
 #include <QBrush>
-#include <QFont>
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 
@@ -18,9 +17,6 @@ namespace {
 // The work budget in destination pixels per pixel of the destination's area.
 constexpr qint64 BudgetPerPixel = 4096;
 constexpr qint64 MinimumBudgetArea = 320 * 240;
-
-// The default font of a device context is about 16 pixels high.
-constexpr double DefaultFontPx = 16;
 
 // Dash patterns of the pen styles in pixels, as one-pixel pens draw them.
 const QList<qreal>& dashesOf(int style)
@@ -96,28 +92,6 @@ bool keepsDestinationAlpha(QPainter::CompositionMode mode)
     }
 }
 
-// A union of many rectangles, formed pairwise so that its cost grows with n log n, not n^2.
-QRegion unite(const QList<QRect>& rects, qsizetype from, qsizetype to)
-{
-    if (to - from == 1)
-        return QRegion(rects[from]);
-    if (to <= from)
-        return {};
-    const qsizetype middle = from + (to - from) / 2;
-    return unite(rects, from, middle) | unite(rects, middle, to);
-}
-
-bool finite(const QRectF& r)
-{
-    return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.right()) && std::isfinite(r.bottom());
-}
-
-bool withinLimits(const QRectF& r)
-{
-    const double m = MetaLimits::MaxCoordinatePx;
-    return finite(r) && r.left() > -m && r.top() > -m && r.right() < m && r.bottom() < m;
-}
-
 // The parametric angle, in degrees counterclockwise on the screen, of the point where the ray
 // from the centre of box through p meets the ellipse in box.
 double rayAngle(const QRectF& box, QPointF p)
@@ -131,7 +105,7 @@ double rayAngle(const QRectF& box, QPointF p)
 } // namespace
 
 MetaCanvas::MetaCanvas(QPainter& painter, const QRect& clipRect, const QTransform& deviceToDest)
-    : painter_(painter), clipRect_(clipRect), deviceToDest_(deviceToDest)
+    : painter_(painter), clipRect_(clipRect), deviceToDest_(deviceToDest), clip_(clipRect)
 {
     painter_.save();
     painter_.setRenderHint(QPainter::Antialiasing, false);
@@ -149,7 +123,7 @@ MetaCanvas::~MetaCanvas()
 void MetaCanvas::restore(qint64 relative)
 {
     dcs_.restore(relative);
-    clipDirty_ = true;
+    clip_.invalidate();
 }
 
 void MetaCanvas::setLogicalToDevice(const QTransform& transform)
@@ -211,30 +185,6 @@ QBrush MetaCanvas::brush(const MetaBrush& b) const
     }
 }
 
-QFont MetaCanvas::font(double* heightPx) const
-{
-    const MetaFont& f = dcs_.current().font;
-    const QTransform t = logicalToDest();
-    const double yScale = std::hypot(t.m21(), t.m22());
-    double px = f.height == 0 ? DefaultFontPx : std::abs(double(f.height)) * yScale;
-    px = std::clamp(px, 1.0, MetaLimits::MaxFontHeightPx);
-    QFont font(f.face.isEmpty() ? QStringLiteral("Sans Serif") : f.face);
-    font.setStyleStrategy(QFont::NoAntialias);
-    font.setPixelSize(std::max(1, int(std::lround(px))));
-    font.setWeight(f.weight > 0 ? QFont::Weight(std::clamp(f.weight, 1, 1000)) : QFont::Normal);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    font.setStrikeOut(f.strikeOut);
-    if (f.height > 0) {
-        // A positive height is the cell's (ascent and descent), not the characters'.
-        const double cell = QFontMetricsF(font).height();
-        if (cell > 0)
-            font.setPixelSize(std::max(1, int(std::lround(px * px / cell))));
-    }
-    *heightPx = px;
-    return font;
-}
-
 bool MetaCanvas::prepare(const QRectF& logicalBounds, qint64 points, Mix mix)
 {
     if (exhausted())
@@ -243,13 +193,13 @@ bool MetaCanvas::prepare(const QRectF& logicalBounds, qint64 points, Mix mix)
     if (rop2 == Gdi::R2Nop)
         return false;
     const QRectF bounds = logicalToDest().mapRect(logicalBounds);
-    if (!withinLimits(bounds))
+    if (!MetaLimits::withinCoordinates(bounds))
         return false;
     const QRectF covered = bounds.intersected(clipRect_);
     budget_ -= qint64(covered.width() * covered.height()) + points + 1;
     if (exhausted())
         return false;
-    applyClip();
+    clip_.apply(painter_, dcs_.current());
     painter_.setTransform(logicalToDest());
     const QPainter::CompositionMode composition = compositionOf(rop2);
     painter_.setCompositionMode(composition);
@@ -286,19 +236,6 @@ void MetaCanvas::settle()
             line[x] = qRgba(std::min(qRed(c), a), std::min(qGreen(c), a), std::min(qBlue(c), a), a);
         }
     }
-}
-
-void MetaCanvas::applyClip()
-{
-    if (!clipDirty_)
-        return;
-    painter_.resetTransform();
-    const MetaDc& dc = dcs_.current();
-    if (dc.clipped)
-        painter_.setClipRegion(dc.clip & clipRect_);
-    else
-        painter_.setClipRect(clipRect_);
-    clipDirty_ = false;
 }
 
 void MetaCanvas::drawShape(const QPainterPath& shape, bool fill, bool stroke)
@@ -560,62 +497,16 @@ void MetaCanvas::text(QPointF reference, const QString& text, int options, const
     const bool haveBox = options & (Gdi::EtoOpaque | Gdi::EtoClipped);
     if (!prepare(haveBox ? box.normalized() : QRectF(reference, QSizeF(0, 0)), text.size()))
         return;
-    const QTransform toDest = logicalToDest();
     if (options & Gdi::EtoOpaque)
         painter_.fillRect(box.normalized(), dc.bkColor);
-
-    double heightPx = 0;
-    const QFont font = this->font(&heightPx);
-    const QFontMetricsF metrics(font);
-    const double xScale = std::hypot(toDest.m11(), toDest.m12());
-    QList<double> advances;
-    double width = 0;
-    if (dx.size() >= text.size()) {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            advances.append(dx[i] * xScale);
-            width += advances.last();
-        }
-    } else {
-        width = metrics.horizontalAdvance(text);
-    }
+    const MetaText line(dc.font, text, dx, logicalToDest());
     // A text whose box alone would cover the budget is out of any picture.
-    budget_ -= qint64(std::min(std::abs(width) * heightPx, 1e15));
+    budget_ -= line.costPx();
     if (exhausted())
         return;
-
-    painter_.save();
-    if (options & Gdi::EtoClipped)
-        painter_.setClipRect(box.normalized(), Qt::IntersectClip);
-    painter_.resetTransform();
-    painter_.translate(toDest.map(reference));
-    painter_.rotate(-dc.font.escapement / 10.0);
-    double x = 0;
-    if ((dc.textAlign & Gdi::TaCenter) == Gdi::TaCenter)
-        x = -width / 2;
-    else if (dc.textAlign & Gdi::TaRight)
-        x = -width;
-    double baseline = metrics.ascent();
-    if ((dc.textAlign & Gdi::TaBaseline) == Gdi::TaBaseline)
-        baseline = 0;
-    else if (dc.textAlign & Gdi::TaBottom)
-        baseline = -metrics.descent();
-    if (dc.bkOpaque)
-        painter_.fillRect(QRectF(x, baseline - metrics.ascent(), width, metrics.height()), dc.bkColor);
-    painter_.setFont(font);
-    painter_.setPen(dc.textColor);
-    painter_.setBackgroundMode(Qt::TransparentMode);
-    if (advances.isEmpty()) {
-        painter_.drawText(QPointF(x, baseline), text);
-    } else {
-        double at = x;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            painter_.drawText(QPointF(at, baseline), QString(text[i]));
-            at += advances[i];
-        }
-    }
-    painter_.restore();
-    if (updateCp && xScale > 0)
-        dc.position = reference + QPointF(width / xScale, 0);
+    line.draw(painter_, dc, reference, options, box);
+    if (updateCp && line.xScale() > 0)
+        dc.position = reference + QPointF(line.widthPx() / line.xScale(), 0);
 }
 
 void MetaCanvas::image(const QRectF& rawBox, const QImage& source, const QRectF& rawSource, quint32 rop)
@@ -706,91 +597,39 @@ void MetaCanvas::selectClipPath(int mode)
 {
     const QPainterPath shape = path_;
     abortPath();
-    const QPolygonF outline = logicalToDest().map(shape).toFillPolygon();
-    // A region costs a band per row it spans: a path reaching far beyond the destination is
-    // refused rather than turned into millions of bands.
-    const QRect reach = clipRect_.adjusted(-clipRect_.width(), -clipRect_.height(), clipRect_.width(), clipRect_.height());
-    if (!withinLimits(outline.boundingRect()) || !QRectF(reach).contains(outline.boundingRect()))
-        return;
-    combineClip(QRegion(outline.toPolygon(), dc().fillRule), mode);
-}
-
-void MetaCanvas::combineClip(const QRegion& region, int mode)
-{
-    MetaDc& dc = this->dc();
-    const QRegion current = dc.clipped ? dc.clip : QRegion(clipRect_);
-    switch (mode) {
-    case Gdi::RgnAnd: dc.clip = current & region; break;
-    case Gdi::RgnOr: dc.clip = current | region; break;
-    case Gdi::RgnXor: dc.clip = current ^ region; break;
-    case Gdi::RgnDiff: dc.clip = current - region; break;
-    case Gdi::RgnCopy: dc.clip = region; break;
-    default: return;
-    }
-    dc.clipped = true;
-    clipDirty_ = true;
+    clip_.combineOutline(dc(), logicalToDest().map(shape).toFillPolygon(), mode);
 }
 
 void MetaCanvas::intersectClip(const QRectF& box)
 {
-    const QRectF d = logicalToDest().mapRect(box.normalized());
-    if (withinLimits(d))
-        combineClip(QRegion(d.toRect()), Gdi::RgnAnd);
+    clip_.intersect(dc(), logicalToDest().mapRect(box.normalized()));
 }
 
 void MetaCanvas::excludeClip(const QRectF& box)
 {
-    const QRectF d = logicalToDest().mapRect(box.normalized());
-    if (withinLimits(d))
-        combineClip(QRegion(d.toRect()), Gdi::RgnDiff);
+    clip_.exclude(dc(), logicalToDest().mapRect(box.normalized()));
 }
 
 void MetaCanvas::offsetClip(QPointF offset)
 {
-    MetaDc& dc = this->dc();
-    if (!dc.clipped)
-        return;
     const QTransform t = logicalToDest();
-    const QPointF d = t.map(offset) - t.map(QPointF(0, 0));
-    if (!withinLimits(QRectF(d, QSizeF(0, 0))))
-        return;
-    dc.clip.translate(d.toPoint());
-    clipDirty_ = true;
-}
-
-QRegion MetaCanvas::destRegion(const QList<QRect>& rects, const QTransform& toDest) const
-{
-    QList<QRect> mapped;
-    mapped.reserve(rects.size());
-    for (const QRect& r : rects) {
-        // Right and bottom edges lie outside the rectangle: x() + width() is the right edge.
-        const QRectF d = toDest.mapRect(QRectF(r.x(), r.y(), r.width(), r.height()));
-        if (!withinLimits(d))
-            continue;
-        const QRect pixels(QPoint(int(std::lround(d.left())), int(std::lround(d.top()))),
-                           QPoint(int(std::lround(d.right())) - 1, int(std::lround(d.bottom())) - 1));
-        if (!pixels.isEmpty())
-            mapped.append(pixels);
-    }
-    return unite(mapped, 0, mapped.size());
+    clip_.offset(dc(), t.map(offset) - t.map(QPointF(0, 0)));
 }
 
 void MetaCanvas::selectClip(const QList<QRect>& deviceRects, int mode)
 {
     if (mode == Gdi::RgnCopy && deviceRects.isEmpty()) {
-        dc().clipped = false;
-        dc().clip = QRegion();
-        clipDirty_ = true;
+        clip_.end(dc());
         return;
     }
     budget_ -= deviceRects.size();
-    combineClip(destRegion(deviceRects, deviceToDest_), mode);
+    clip_.combine(dc(), MetaClip::destRegion(deviceRects, deviceToDest_), mode);
 }
 
 void MetaCanvas::selectClipRegion(const QList<QRect>& logicalRects, int mode)
 {
     budget_ -= logicalRects.size();
-    combineClip(destRegion(logicalRects, logicalToDest()), mode);
+    clip_.combine(dc(), MetaClip::destRegion(logicalRects, logicalToDest()), mode);
 }
 
 void MetaCanvas::fillDestRegion(const QRegion& region, const QBrush& brush, Mix mix, QPainter::CompositionMode mode)
@@ -819,13 +658,13 @@ void MetaCanvas::fillDestRegion(const QRegion& region, const QBrush& brush, Mix 
 
 void MetaCanvas::fillRegion(const QList<QRect>& rects, const MetaBrush& brush)
 {
-    fillDestRegion(destRegion(rects, logicalToDest()), this->brush(brush), Mix::Rop2, QPainter::CompositionMode_SourceOver);
+    fillDestRegion(MetaClip::destRegion(rects, logicalToDest()), this->brush(brush), Mix::Rop2, QPainter::CompositionMode_SourceOver);
 }
 
 void MetaCanvas::frameRegion(const QList<QRect>& rects, const MetaBrush& brush, QSizeF border)
 {
     const QTransform toDest = logicalToDest();
-    const QRegion region = destRegion(rects, toDest);
+    const QRegion region = MetaClip::destRegion(rects, toDest);
     const double wide = std::abs(border.width()) * std::hypot(toDest.m11(), toDest.m12());
     const double high = std::abs(border.height()) * std::hypot(toDest.m21(), toDest.m22());
     if (!(wide < MetaLimits::MaxCoordinatePx && high < MetaLimits::MaxCoordinatePx))
@@ -841,7 +680,7 @@ void MetaCanvas::frameRegion(const QList<QRect>& rects, const MetaBrush& brush, 
 
 void MetaCanvas::invertRegion(const QList<QRect>& rects)
 {
-    fillDestRegion(destRegion(rects, logicalToDest()), QBrush(Qt::black), Mix::Copy, QPainter::RasterOp_NotDestination);
+    fillDestRegion(MetaClip::destRegion(rects, logicalToDest()), QBrush(Qt::black), Mix::Copy, QPainter::RasterOp_NotDestination);
 }
 
 void MetaCanvas::drawGradient(const QRectF& logicalBounds, qint64 points,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/metafile/player/metaclip.h"
 #include "formats/metafile/player/metadc.h"
 
 #include <QImage>
@@ -16,11 +17,10 @@
 
 class QPen;
 class QBrush;
-class QFont;
 
 // What the WMF and EMF players draw with: the device context and its stack, and the drawing
 // operations of the system's graphics interface carried out on a QPainter, in the metafile's
-// logical units. Drawing is aliased (no antialiasing, text included) and clipped to the
+// logical units; the clipping (MetaClip) and the text (MetaText) each have a class of their own. Drawing is aliased (no antialiasing, text included) and clipped to the
 // destination rectangle. Inside a path bracket the shapes add to the path instead of drawing.
 //
 // Each shape is checked before it is drawn: one that maps beyond MetaLimits::MaxCoordinatePx
@@ -135,8 +135,6 @@ private:
     // After a drawing that prepare() set up: mends the pixels a raster operation left out of
     // the premultiplied range.
     void settle();
-    // The rectangles, mapped by toDest, as a region of destination pixels.
-    QRegion destRegion(const QList<QRect>& rects, const QTransform& toDest) const;
     void fillDestRegion(const QRegion& region, const QBrush& brush, Mix mix, QPainter::CompositionMode mode);
     // Starts a figure of the open path at from, unless the path already ends there.
     void startFigure(QPointF from);
@@ -148,13 +146,10 @@ private:
     // it gives.
     void drawGradient(const QRectF& logicalBounds, qint64 points,
                       const std::function<bool(QPointF centre, QPointF corner, QRgb* color)>& pixel);
-    void applyClip();
-    void combineClip(const QRegion& region, int mode);
     double scale() const;
     QPen pen() const;
     QBrush brush() const { return brush(dcs_.current().brush); }
     QBrush brush(const MetaBrush& b) const;
-    QFont font(double* heightPx) const;
     void drawShape(const QPainterPath& shape, bool fill, bool stroke);
     void drawPolygonal(const QPolygonF& points, bool closed);
 
@@ -163,10 +158,10 @@ private:
     QTransform deviceToDest_;
     QTransform logicalToDevice_;
     MetaDcStack dcs_;
+    MetaClip clip_;
     QPainterPath path_;
     bool pathOpen_ = false;
     bool pathOverflow_ = false;
-    bool clipDirty_ = true;
     qint64 budget_ = 0;
     QRect settleRect_; // destination pixels to mend after a raster operation; empty: none
 };
