@@ -156,6 +156,11 @@ private:
         const MetaDc& dc = canvas_.dc();
         canvas_.setLogicalToDevice(dc.world * dc.mapping.pageTransform(pxPerMm_));
     }
+    // The object of the object table at index, or the stock object it names.
+    MetaObject objectAt(quint32 index) const
+    {
+        return index & Gdi::StockObjectFlag ? stockObject(index & ~Gdi::StockObjectFlag) : objects_.at(index);
+    }
     void select(quint32 index);
     void poly(quint32 type, bool wide);
     void polyPoly(quint32 type, bool wide);
@@ -223,7 +228,7 @@ bool usableTransform(const QTransform& t)
 
 void Player::select(quint32 index)
 {
-    canvas_.dc().select(index & Gdi::StockObjectFlag ? stockObject(index & ~Gdi::StockObjectFlag) : objects_.at(index));
+    canvas_.dc().select(objectAt(index));
 }
 
 void Player::poly(quint32 type, bool wide)
@@ -362,7 +367,7 @@ QList<QRect> Player::regionRects(qint64 offset) const
 
 std::optional<MetaBrush> Player::brushAt(quint32 index) const
 {
-    const MetaObject object = index & Gdi::StockObjectFlag ? stockObject(index & ~Gdi::StockObjectFlag) : objects_.at(index);
+    const MetaObject object = objectAt(index);
     if (const auto* brush = std::get_if<MetaBrush>(&object))
         return *brush;
     return std::nullopt;

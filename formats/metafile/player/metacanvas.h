@@ -20,8 +20,9 @@ class QBrush;
 
 // What the WMF and EMF players draw with: the device context and its stack, and the drawing
 // operations of the system's graphics interface carried out on a QPainter, in the metafile's
-// logical units; the clipping (MetaClip) and the text (MetaText) each have a class of their own. Drawing is aliased (no antialiasing, text included) and clipped to the
-// destination rectangle. Inside a path bracket the shapes add to the path instead of drawing.
+// logical units, the clipping kept by a MetaClip and each line of text laid out by a MetaText.
+// Drawing is aliased (no antialiasing, text included) and clipped to the destination
+// rectangle. Inside a path bracket the shapes add to the path instead of drawing.
 //
 // Each shape is checked before it is drawn: one that maps beyond MetaLimits::MaxCoordinatePx
 // or to coordinates that are not finite is skipped, pens and fonts are bounded in size, and a

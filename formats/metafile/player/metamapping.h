@@ -8,8 +8,8 @@
 
 // The page mapping of a metafile's device context: the mapping mode with the window and the
 // viewport (origins and extents), from logical units to the pixels of the reference device.
-// Extents of 0 and modes out of range (Gdi::MmText to Gdi::MmAnisotropic) are refused and leave the mapping as it was, so the
-// mapping never divides by zero.
+// Extents of 0 and modes out of range (Gdi::MmText to Gdi::MmAnisotropic) are refused and
+// leave the mapping as it was, so the mapping never divides by zero.
 class MetaMapping {
 public:
     int mode() const { return mode_; }
