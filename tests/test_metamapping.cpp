@@ -1,3 +1,4 @@
+#include "formats/metafile/gdiconstants.h"
 #include "formats/metafile/player/metamapping.h"
 
 #include <QTest>
@@ -15,9 +16,9 @@ private slots:
         QTest::addColumn<QSizeF>("viewportExt");
         QTest::addColumn<QPointF>("logical");
         QTest::addColumn<QPointF>("device");
-        const int text = MetaMapping::Text;
-        const int iso = MetaMapping::Isotropic;
-        const int aniso = MetaMapping::Anisotropic;
+        const int text = Gdi::MmText;
+        const int iso = Gdi::MmIsotropic;
+        const int aniso = Gdi::MmAnisotropic;
         // The reference device has 4 pixels per millimetre.
         QTest::newRow("text: origins move, extents are ignored")
             << text << QPointF(100, 50) << QSizeF(2, 2) << QPointF(10, 20) << QSizeF(3, 3) << QPointF(101, 52)
@@ -35,15 +36,15 @@ private slots:
             << aniso << QPointF(0, 0) << QSizeF(0, 5) << QPointF(0, 0) << QSizeF(2, 2) << QPointF(3, 3)
             << QPointF(6, 6);
         QTest::newRow("himetric: 0.01 mm, y upward")
-            << int(MetaMapping::HiMetric) << QPointF(0, 0) << QSizeF(9, 9) << QPointF(0, 0) << QSizeF(9, 9)
+            << int(Gdi::MmHiMetric) << QPointF(0, 0) << QSizeF(9, 9) << QPointF(0, 0) << QSizeF(9, 9)
             << QPointF(100, 100) << QPointF(4, -4);
-        QTest::newRow("lometric: 0.1 mm") << int(MetaMapping::LoMetric) << QPointF(0, 0) << QSizeF(9, 9)
+        QTest::newRow("lometric: 0.1 mm") << int(Gdi::MmLoMetric) << QPointF(0, 0) << QSizeF(9, 9)
                                           << QPointF(0, 0) << QSizeF(9, 9) << QPointF(10, 10) << QPointF(4, -4);
-        QTest::newRow("loenglish: 0.01 inch") << int(MetaMapping::LoEnglish) << QPointF(0, 0) << QSizeF(9, 9)
+        QTest::newRow("loenglish: 0.01 inch") << int(Gdi::MmLoEnglish) << QPointF(0, 0) << QSizeF(9, 9)
                                               << QPointF(0, 0) << QSizeF(9, 9) << QPointF(100, 50)
                                               << QPointF(101.6, -50.8);
         QTest::newRow("twips: 1440 to the inch")
-            << int(MetaMapping::Twips) << QPointF(0, 0) << QSizeF(9, 9) << QPointF(0, 0) << QSizeF(9, 9)
+            << int(Gdi::MmTwips) << QPointF(0, 0) << QSizeF(9, 9) << QPointF(0, 0) << QSizeF(9, 9)
             << QPointF(1440, 0) << QPointF(101.6, 0);
         QTest::newRow("mode 9 is refused, text stays")
             << 9 << QPointF(0, 0) << QSizeF(9, 9) << QPointF(0, 0) << QSizeF(18, 18) << QPointF(7, 7) << QPointF(7, 7);
@@ -73,7 +74,7 @@ private slots:
     void scaleRecordsMultiplyTheExtents()
     {
         MetaMapping mapping;
-        mapping.setMode(MetaMapping::Anisotropic);
+        mapping.setMode(Gdi::MmAnisotropic);
         mapping.setWindowExt(QSizeF(100, 100));
         mapping.setViewportExt(QSizeF(100, 100));
         mapping.scaleWindowExt(2, 1, 1, 4);

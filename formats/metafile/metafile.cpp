@@ -57,24 +57,23 @@ void TMetafile::loadFromStream(TStream& stream)
     QByteArray data = ImageLimits::readRest(stream);
     const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
     const qint64 size = data.size();
-    bool enhanced = false;
+    std::variant<std::monostate, EmfReader::Header, WmfReader::Header> header;
     qint64 width = 0;
     qint64 height = 0;
     if (EmfReader::recognised(bytes, size)) {
-        const EmfReader::Header header = EmfReader::check(bytes, size);
-        enhanced = true;
-        width = enhancedSide(header.frame.left, header.frame.right, header.bounds.left, header.bounds.right);
-        height = enhancedSide(header.frame.top, header.frame.bottom, header.bounds.top, header.bounds.bottom);
+        const EmfReader::Header& emf = header.emplace<EmfReader::Header>(EmfReader::check(bytes, size));
+        width = enhancedSide(emf.frame.left, emf.frame.right, emf.bounds.left, emf.bounds.right);
+        height = enhancedSide(emf.frame.top, emf.frame.bottom, emf.bounds.top, emf.bounds.bottom);
     } else if (WmfReader::recognised(bytes, size)) {
-        const WmfReader::Header header = WmfReader::check(bytes, size);
-        width = roundedPixels(header.right - header.left, header.unitsPerInch);
-        height = roundedPixels(header.bottom - header.top, header.unitsPerInch);
+        const WmfReader::Header& wmf = header.emplace<WmfReader::Header>(WmfReader::check(bytes, size));
+        width = roundedPixels(wmf.right - wmf.left, wmf.unitsPerInch);
+        height = roundedPixels(wmf.bottom - wmf.top, wmf.unitsPerInch);
     } else {
         raiseFault(ImagingFault::InvalidMetafile);
     }
     ImageLimits::checkSides(width, height);
     data_ = std::move(data);
-    enhanced_ = enhanced;
+    header_ = header;
     width_ = int(width);
     height_ = int(height);
     changed();
@@ -92,8 +91,8 @@ void TMetafile::draw(QPainter& painter, const QRect& rect)
     const auto* bytes = reinterpret_cast<const uchar*>(data_.constData());
     // The frame's right and bottom edges land one pixel inside the rectangle.
     const QRectF frame(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1);
-    if (enhanced_)
-        EmfPlayer::play(bytes, data_.size(), painter, frame, rect);
-    else
-        WmfPlayer::play(bytes, data_.size(), painter, frame, rect);
+    if (const auto* emf = std::get_if<EmfReader::Header>(&header_))
+        EmfPlayer::play(*emf, bytes, painter, frame, rect);
+    else if (const auto* wmf = std::get_if<WmfReader::Header>(&header_))
+        WmfPlayer::play(*wmf, bytes, data_.size(), painter, frame, rect);
 }

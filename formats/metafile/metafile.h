@@ -1,11 +1,16 @@
 #pragma once
 
+#include "formats/metafile/emfreader.h"
+#include "formats/metafile/wmfreader.h"
 #include "imaging/graphic.h"
 
 #include <QByteArray>
 
+#include <variant>
+
 // A Windows metafile, enhanced (EMF) or placeable (WMF); the content, not the extension,
-// decides which. It keeps the records and its frame size in pixels; drawing plays the records
+// decides which. It keeps the records, the header its load checked and its frame size in
+// pixels; drawing plays the records
 // (EmfPlayer, WmfPlayer) with the frame mapped onto the rectangle shrunk by one pixel right and
 // bottom, aliased, leaving every pixel the records do not draw as it was. Its transparency
 // query answers true, whatever an image view asks.
@@ -19,7 +24,7 @@ public:
     int width() const override { return width_; }
     int height() const override { return height_; }
     bool takesViewTransparency() const override { return false; }
-    bool enhanced() const { return enhanced_; }
+    bool enhanced() const { return std::holds_alternative<EmfReader::Header>(header_); }
     // The file's bytes: the header and every record.
     const QByteArray& data() const { return data_; }
 
@@ -35,7 +40,9 @@ public:
 
 private:
     QByteArray data_;
-    bool enhanced_ = false;
+    // What the load's check found, handed to the player so that drawing checks nothing again;
+    // nothing before a load.
+    std::variant<std::monostate, EmfReader::Header, WmfReader::Header> header_;
     int width_ = 0;
     int height_ = 0;
 };

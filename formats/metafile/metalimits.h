@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QRectF>
 #include <QtGlobal>
+
+#include <cmath>
 
 // The bounds that keep playing a hostile metafile short and small. A record beyond one of them
 // is skipped; playback goes on with the next.
@@ -24,5 +27,14 @@ inline constexpr double MaxFontHeightPx = 2048;
 // Coordinates of the destination beyond this are out of any picture: a shape reaching them
 // is skipped, so the rasteriser never meets overflowing numbers.
 inline constexpr double MaxCoordinatePx = 1 << 24;
+
+// Whether a rectangle of destination pixels is finite and lies inside MaxCoordinatePx.
+inline bool withinCoordinates(const QRectF& destRect)
+{
+    const double m = MaxCoordinatePx;
+    return std::isfinite(destRect.left()) && std::isfinite(destRect.top()) && std::isfinite(destRect.right())
+           && std::isfinite(destRect.bottom()) && destRect.left() > -m && destRect.top() > -m && destRect.right() < m
+           && destRect.bottom() < m;
+}
 
 } // namespace MetaLimits

@@ -1,9 +1,11 @@
 #include "formats/metafile/player/emfplayer.h"
 
 #include "formats/metafile/emfreader.h"
+#include "formats/metafile/gdiconstants.h"
 #include "formats/metafile/metalimits.h"
 #include "formats/metafile/player/metabitmap.h"
 #include "formats/metafile/player/metacanvas.h"
+#include "formats/metafile/player/metaobjectreader.h"
 #include "imaging/rasterdraw.h"
 
 #include <QPainter>
@@ -95,23 +97,10 @@ enum Type : quint32 {
     GradientFill = 118,
 };
 
-constexpr quint32 StockObject = 0x80000000;
-constexpr quint32 RopSrcCopy = 0x00CC0020;
-constexpr quint32 DibRgbColors = 0;
-// SmallTextOut options: no rectangle recorded; characters of 8 bits.
-constexpr quint32 EtoNoRect = 0x100;
-constexpr quint32 EtoSmallChars = 0x200;
-// GradientFill modes.
-constexpr quint32 GradientRectH = 0;
-constexpr quint32 GradientRectV = 1;
-constexpr quint32 GradientTriangle = 2;
-// AlphaBlend: the one blend operation, and the flag of a source with its own alpha.
-constexpr quint32 AcSrcOver = 0;
-constexpr quint32 AcSrcAlpha = 1;
 constexpr double DefaultPxPerMm = 96 / 25.4;
 constexpr qint64 MaxPenDashes = 16;
 
-// The stock objects that a metafile selects by index with the top bit set.
+// The stock objects that a metafile selects by index with Gdi::StockObjectFlag set.
 MetaObject stockObject(quint32 index)
 {
     auto brush = [](MetaBrush::Kind kind, QColor color) {
@@ -127,17 +116,18 @@ MetaObject stockObject(quint32 index)
         return p;
     };
     switch (index) {
-    case 0: return brush(MetaBrush::Solid, Qt::white);
-    case 1: return brush(MetaBrush::Solid, QColor(0xC0, 0xC0, 0xC0));
-    case 2: return brush(MetaBrush::Solid, QColor(0x80, 0x80, 0x80));
-    case 3: return brush(MetaBrush::Solid, QColor(0x40, 0x40, 0x40));
-    case 4: return brush(MetaBrush::Solid, Qt::black);
-    case 5: return brush(MetaBrush::Null, Qt::black);
-    case 6: return pen(MetaPen::Solid, Qt::white);
-    case 7: return pen(MetaPen::Solid, Qt::black);
-    case 8: return pen(MetaPen::Null, Qt::black);
-    case 15: return MetaPalette{};
-    case 10: case 11: case 12: case 13: case 14: case 16: case 17: return MetaFont{};
+    case Gdi::WhiteBrush: return brush(MetaBrush::Solid, Qt::white);
+    case Gdi::LtGrayBrush: return brush(MetaBrush::Solid, QColor(0xC0, 0xC0, 0xC0));
+    case Gdi::GrayBrush: return brush(MetaBrush::Solid, QColor(0x80, 0x80, 0x80));
+    case Gdi::DkGrayBrush: return brush(MetaBrush::Solid, QColor(0x40, 0x40, 0x40));
+    case Gdi::BlackBrush: return brush(MetaBrush::Solid, Qt::black);
+    case Gdi::NullBrush: return brush(MetaBrush::Null, Qt::black);
+    case Gdi::WhitePen: return pen(Gdi::PsSolid, Qt::white);
+    case Gdi::BlackPen: return pen(Gdi::PsSolid, Qt::black);
+    case Gdi::NullPen: return pen(Gdi::PsNull, Qt::black);
+    case Gdi::DefaultPalette: return MetaPalette{};
+    case Gdi::OemFixedFont: case Gdi::AnsiFixedFont: case Gdi::AnsiVarFont: case Gdi::SystemFont:
+    case Gdi::DeviceDefaultFont: case Gdi::SystemFixedFont: case Gdi::DefaultGuiFont: return MetaFont{};
     default: return std::monostate{};
     }
 }
@@ -165,6 +155,11 @@ private:
     {
         const MetaDc& dc = canvas_.dc();
         canvas_.setLogicalToDevice(dc.world * dc.mapping.pageTransform(pxPerMm_));
+    }
+    // The object of the object table at index, or the stock object it names.
+    MetaObject objectAt(quint32 index) const
+    {
+        return index & Gdi::StockObjectFlag ? stockObject(index & ~Gdi::StockObjectFlag) : objects_.at(index);
     }
     void select(quint32 index);
     void poly(quint32 type, bool wide);
@@ -233,7 +228,7 @@ bool usableTransform(const QTransform& t)
 
 void Player::select(quint32 index)
 {
-    canvas_.dc().select(index & StockObject ? stockObject(index & ~StockObject) : objects_.at(index));
+    canvas_.dc().select(objectAt(index));
 }
 
 void Player::poly(quint32 type, bool wide)
@@ -277,46 +272,44 @@ void Player::modifyWorld()
     QTransform& world = canvas_.dc().world;
     QTransform result;
     switch (record_->u32(32)) {
-    case 1: result = QTransform(); break;
-    case 2: result = x * world; break;
-    case 3: result = world * x; break;
-    case 4: result = x; break;
+    case Gdi::MwtIdentity: result = QTransform(); break;
+    case Gdi::MwtLeftMultiply: result = x * world; break;
+    case Gdi::MwtRightMultiply: result = world * x; break;
+    case Gdi::MwtSet: result = x; break;
     default: return;
     }
     if (usableTransform(result))
         world = result;
 }
 
+// The creations of pens, brushes, fonts and palettes: the object's index, then its logical
+// structure.
 void Player::createPen()
 {
-    MetaPen pen;
-    pen.style = int(record_->u32(12) & 0x0F);
-    pen.width = record_->i32(16);
-    pen.color = canvas_.color(record_->u32(24));
-    objects_.put(record_->u32(8), pen);
+    objects_.put(record_->u32(8), MetaObjectReader::pen(record_->from(12), MetaObjectReader::Form::Emf, canvas_));
 }
 
 void Player::extCreatePen()
 {
     const quint32 style = record_->u32(28);
     MetaPen pen;
-    pen.style = int(style & 0x0F);
-    const bool geometric = style & 0x10000;
+    pen.style = int(style & Gdi::PsStyleMask);
+    const bool geometric = style & Gdi::PsGeometric;
     pen.width = geometric ? record_->u32(32) : 0;
-    if (record_->u32(36) == 1) // a null brush draws nothing
-        pen.style = MetaPen::Null;
+    if (record_->u32(36) == Gdi::BsNull) // a null brush draws nothing
+        pen.style = Gdi::PsNull;
     pen.color = canvas_.color(record_->u32(40));
-    switch (style & 0xF00) {
-    case 0x100: pen.cap = Qt::SquareCap; break;
-    case 0x200: pen.cap = Qt::FlatCap; break;
+    switch (style & Gdi::PsEndcapMask) {
+    case Gdi::PsEndcapSquare: pen.cap = Qt::SquareCap; break;
+    case Gdi::PsEndcapFlat: pen.cap = Qt::FlatCap; break;
     default: pen.cap = Qt::RoundCap;
     }
-    switch (style & 0xF000) {
-    case 0x1000: pen.join = Qt::BevelJoin; break;
-    case 0x2000: pen.join = Qt::MiterJoin; break;
+    switch (style & Gdi::PsJoinMask) {
+    case Gdi::PsJoinBevel: pen.join = Qt::BevelJoin; break;
+    case Gdi::PsJoinMiter: pen.join = Qt::MiterJoin; break;
     default: pen.join = Qt::RoundJoin;
     }
-    if (pen.style == MetaPen::User) {
+    if (pen.style == Gdi::PsUserStyle) {
         const qint64 entries = std::min<qint64>(record_->u32(48), MaxPenDashes);
         const double unit = pen.width > 0 ? pen.width : 1;
         for (qint64 i = 0; i < entries; ++i)
@@ -329,12 +322,7 @@ void Player::extCreatePen()
 
 void Player::createBrush()
 {
-    MetaBrush brush;
-    const quint32 style = record_->u32(12);
-    brush.color = canvas_.color(record_->u32(16));
-    brush.hatch = int(record_->u32(20));
-    brush.kind = style == 1 ? MetaBrush::Null : style == 2 ? MetaBrush::Hatched : MetaBrush::Solid;
-    objects_.put(record_->u32(8), brush);
+    objects_.put(record_->u32(8), MetaObjectReader::brush(record_->from(12), MetaObjectReader::Form::Emf, canvas_));
 }
 
 void Player::createPatternBrush()
@@ -349,34 +337,12 @@ void Player::createPatternBrush()
 
 void Player::createFont()
 {
-    MetaFont font;
-    font.height = record_->i32(12);
-    font.escapement = record_->i32(20);
-    font.weight = record_->i32(28);
-    const uchar* flags = record_->at(32, 3);
-    font.italic = flags[0];
-    font.underline = flags[1];
-    font.strikeOut = flags[2];
-    const auto* face = reinterpret_cast<const char16_t*>(record_->at(40, 64));
-    QString name;
-    for (int i = 0; i < 32; ++i) {
-        const char16_t c = qFromLittleEndian<quint16>(face + i);
-        if (c == 0)
-            break;
-        name.append(QChar(c));
-    }
-    font.face = name;
-    objects_.put(record_->u32(8), font);
+    objects_.put(record_->u32(8), MetaObjectReader::font(record_->from(12), MetaObjectReader::Form::Emf));
 }
 
 void Player::createPalette()
 {
-    const qint64 count = record_->u16(14);
-    const uchar* entries = record_->at(16, 4 * count);
-    MetaPalette palette;
-    for (qint64 i = 0; i < count; ++i)
-        palette.colors.append(qRgb(entries[4 * i], entries[4 * i + 1], entries[4 * i + 2]));
-    objects_.put(record_->u32(8), palette);
+    objects_.put(record_->u32(8), MetaObjectReader::palette(record_->from(12)));
 }
 
 QList<QRect> Player::regionRects(qint64 offset) const
@@ -401,7 +367,7 @@ QList<QRect> Player::regionRects(qint64 offset) const
 
 std::optional<MetaBrush> Player::brushAt(quint32 index) const
 {
-    const MetaObject object = index & StockObject ? stockObject(index & ~StockObject) : objects_.at(index);
+    const MetaObject object = objectAt(index);
     if (const auto* brush = std::get_if<MetaBrush>(&object))
         return *brush;
     return std::nullopt;
@@ -454,16 +420,16 @@ void Player::smallText()
     const quint32 options = record_->u32(20);
     if (count > MetaLimits::MaxPoints)
         return;
-    int textOptions = int(options & ~(EtoNoRect | EtoSmallChars));
+    int textOptions = int(options & ~(Gdi::EtoNoRect | Gdi::EtoSmallChars));
     QRectF rect;
     qint64 offString = 36;
-    if (options & EtoNoRect) {
-        textOptions &= ~(MetaCanvas::TextOpaque | MetaCanvas::TextClipped);
+    if (options & Gdi::EtoNoRect) {
+        textOptions &= ~(Gdi::EtoOpaque | Gdi::EtoClipped);
     } else {
         rect = box(36);
         offString += 16;
     }
-    canvas_.text(reference, chars(offString, count, !(options & EtoSmallChars)), textOptions, rect, {});
+    canvas_.text(reference, chars(offString, count, !(options & Gdi::EtoSmallChars)), textOptions, rect, {});
 }
 
 void Player::gradientFill()
@@ -474,9 +440,9 @@ void Player::gradientFill()
     const qint64 vertexCount = record_->u32(24);
     const qint64 pieceCount = record_->u32(28);
     const quint32 mode = record_->u32(32);
-    if (mode > GradientTriangle || vertexCount > MetaLimits::MaxPoints || pieceCount > MetaLimits::MaxPoints)
+    if (mode > Gdi::GradientFillTriangle || vertexCount > MetaLimits::MaxPoints || pieceCount > MetaLimits::MaxPoints)
         return;
-    const qint64 indices = mode == GradientTriangle ? 3 : 2;
+    const qint64 indices = mode == Gdi::GradientFillTriangle ? 3 : 2;
     const qint64 firstPiece = 36 + 16 * vertexCount;
     if (!record_->has(36, 16 * vertexCount + 4 * indices * pieceCount))
         throw MetaRecord::Short{};
@@ -497,10 +463,10 @@ void Player::gradientFill()
         }
         if (!valid)
             continue;
-        if (mode == GradientTriangle)
+        if (mode == Gdi::GradientFillTriangle)
             canvas_.gradientTriangle(vertices[v[0]], vertices[v[1]], vertices[v[2]]);
         else
-            canvas_.gradientRect(vertices[v[0]], vertices[v[1]], mode == GradientRectV);
+            canvas_.gradientRect(vertices[v[0]], vertices[v[1]], mode == Gdi::GradientFillRectV);
     }
 }
 
@@ -534,7 +500,7 @@ void Player::blit(quint32 type)
             canvas_.patBlt(dest, rop);
             return;
         }
-        if (record_->u32(80) != DibRgbColors)
+        if (record_->u32(80) != Gdi::DibRgbColors)
             return;
         const qint64 header = record_->u32(84);
         const QImage image = MetaBitmap::decode(*record_, header, record_->u32(92));
@@ -550,7 +516,7 @@ void Player::blit(quint32 type)
     }
     case SetDiBitsToDevice:
     case StretchDiBits: {
-        if (record_->u32(64) != DibRgbColors)
+        if (record_->u32(64) != Gdi::DibRgbColors)
             return;
         const qint64 header = record_->u32(48);
         const QImage image = MetaBitmap::decode(*record_, header, record_->u32(56));
@@ -559,7 +525,7 @@ void Player::blit(quint32 type)
         const QPointF sourceAt = point32(32);
         const QSizeF sourceSize = size32(40);
         const QSizeF destSize = type == StretchDiBits ? size32(72) : sourceSize;
-        const quint32 rop = type == StretchDiBits ? record_->u32(68) : RopSrcCopy;
+        const quint32 rop = type == StretchDiBits ? record_->u32(68) : Gdi::RopSrcCopy;
         canvas_.image(QRectF(point32(24), destSize), image,
                       MetaBitmap::sourceRect(*record_, header, image, sourceAt.x(), sourceAt.y(), sourceSize.width(),
                                              sourceSize.height()),
@@ -594,10 +560,10 @@ void Player::blend(quint32 type)
     // (ALPHABLEND) or the transparent colour (TRANSPARENTBLT).
     const QRectF dest(point32(24), size32(32));
     const quint32 parameter = record_->u32(40);
-    if (record_->u32(80) != DibRgbColors)
+    if (record_->u32(80) != Gdi::DibRgbColors)
         return;
     const qint64 header = record_->u32(84);
-    const bool ownAlpha = type == AlphaBlend && (parameter >> 24) == AcSrcAlpha;
+    const bool ownAlpha = type == AlphaBlend && (parameter >> 24) == Gdi::AcSrcAlpha;
     const QImage image = MetaBitmap::decode(*record_, header, record_->u32(92),
                                             ownAlpha ? DibDecoder::Alpha::Kept : DibDecoder::Alpha::Ignored);
     if (image.isNull())
@@ -607,10 +573,10 @@ void Player::blend(quint32 type)
     const QRectF source = MetaBitmap::sourceRect(*record_, header, image, sourceAt.x(), sourceAt.y(), sourceSize.width(),
                                                  sourceSize.height());
     if (type == TransparentBlt) {
-        canvas_.image(dest, RasterDraw::withColorKey(image, canvas_.color(parameter).rgb()), source, RopSrcCopy);
+        canvas_.image(dest, RasterDraw::withColorKey(image, canvas_.color(parameter).rgb()), source, Gdi::RopSrcCopy);
         return;
     }
-    if ((parameter & 0xFF) != AcSrcOver)
+    if ((parameter & 0xFF) != Gdi::AcSrcOver)
         return;
     canvas_.blendImage(dest, premultiplied(image), source, ((parameter >> 16) & 0xFF) / 255.0);
 }
@@ -647,13 +613,13 @@ void Player::play(quint32 type, const MetaRecord& record)
     case ModifyWorldTransform: modifyWorld(); updateMapping(); break;
     case SaveDc: canvas_.save(); break;
     case RestoreDc: canvas_.restore(record.i32(8)); updateMapping(); break;
-    case SetBkMode: dc.bkOpaque = record.u32(8) == 2; break;
+    case SetBkMode: dc.bkOpaque = record.u32(8) == Gdi::Opaque; break;
     case SetRop2: dc.rop2 = int(record.u32(8)); break;
-    case SetPolyFillMode: dc.fillRule = record.u32(8) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
+    case SetPolyFillMode: dc.fillRule = record.u32(8) == Gdi::Winding ? Qt::WindingFill : Qt::OddEvenFill; break;
     case SetTextAlign: dc.textAlign = int(record.u32(8)); break;
     case SetTextColor: dc.textColor = canvas_.color(record.u32(8)); break;
     case SetBkColor: dc.bkColor = canvas_.color(record.u32(8)); break;
-    case SetArcDirection: dc.arcClockwise = record.u32(8) == 2; break;
+    case SetArcDirection: dc.arcClockwise = record.u32(8) == Gdi::AdClockwise; break;
     case SelectObject: select(record.u32(8)); break;
     case SelectPalette: select(record.u32(8)); break;
     case DeleteObject: objects_.remove(record.u32(8)); break;
@@ -708,9 +674,9 @@ QSizeF pxPerMm(const EmfReader::Header& header)
 
 namespace EmfPlayer {
 
-void play(const uchar* bytes, qint64 size, QPainter& painter, const QRectF& frame, const QRect& clipRect)
+void play(const EmfReader::Header& header, const uchar* bytes, QPainter& painter, const QRectF& frame,
+          const QRect& clipRect)
 {
-    const EmfReader::Header header = EmfReader::check(bytes, size);
     const QSizeF perMm = pxPerMm(header);
     // The frame on the reference device, in its pixels; the bounds where the frame is empty.
     QRectF picture(QPointF(header.frame.left * perMm.width() / 100, header.frame.top * perMm.height() / 100),

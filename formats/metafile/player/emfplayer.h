@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/metafile/emfreader.h"
+
 #include <QRect>
 #include <QRectF>
 
@@ -12,7 +14,9 @@ class QPainter;
 // skipped.
 namespace EmfPlayer {
 
-// bytes: a metafile that EmfReader::check() accepted. Drawing is clipped to clipRect.
-void play(const uchar* bytes, qint64 size, QPainter& painter, const QRectF& frame, const QRect& clipRect);
+// bytes: a metafile that EmfReader::check() accepted, header what that check read from it; the
+// records are not checked again. Drawing is clipped to clipRect.
+void play(const EmfReader::Header& header, const uchar* bytes, QPainter& painter, const QRectF& frame,
+          const QRect& clipRect);
 
 } // namespace EmfPlayer

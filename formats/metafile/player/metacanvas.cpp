@@ -1,11 +1,11 @@
 #include "formats/metafile/player/metacanvas.h"
 
+#include "formats/metafile/gdiconstants.h"
 #include "formats/metafile/metalimits.h"
+#include "formats/metafile/player/metatext.h"
 #include "imaging/rasterdraw.h"
 
 #include <QBrush>
-#include <QFont>
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 
@@ -14,27 +14,9 @@
 
 namespace {
 
-constexpr quint32 RopPatCopy = 0x00F00021;
-constexpr quint32 RopBlackness = 0x00000042;
-constexpr quint32 RopWhiteness = 0x00FF0062;
-constexpr quint32 RopSrcAnd = 0x008800C6;
-constexpr quint32 RopSrcPaint = 0x00EE0086;
-
-constexpr int RgnAnd = 1;
-constexpr int RgnOr = 2;
-constexpr int RgnXor = 3;
-constexpr int RgnDiff = 4;
-constexpr int RgnCopy = 5;
-
 // The work budget in destination pixels per pixel of the destination's area.
 constexpr qint64 BudgetPerPixel = 4096;
 constexpr qint64 MinimumBudgetArea = 320 * 240;
-
-constexpr int R2Nop = 11;
-constexpr int R2CopyPen = 13;
-
-// The default font of a device context is about 16 pixels high.
-constexpr double DefaultFontPx = 16;
 
 // Dash patterns of the pen styles in pixels, as one-pixel pens draw them.
 const QList<qreal>& dashesOf(int style)
@@ -42,11 +24,11 @@ const QList<qreal>& dashesOf(int style)
     static const QList<qreal> dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3}, alternate{1, 1};
     static const QList<qreal> none;
     switch (style) {
-    case MetaPen::Dash: return dash;
-    case MetaPen::Dot: return dot;
-    case MetaPen::DashDot: return dashDot;
-    case MetaPen::DashDotDot: return dashDotDot;
-    case MetaPen::Alternate: return alternate;
+    case Gdi::PsDash: return dash;
+    case Gdi::PsDot: return dot;
+    case Gdi::PsDashDot: return dashDot;
+    case Gdi::PsDashDotDot: return dashDotDot;
+    case Gdi::PsAlternate: return alternate;
     default: return none;
     }
 }
@@ -54,11 +36,11 @@ const QList<qreal>& dashesOf(int style)
 Qt::BrushStyle hatchStyle(int hatch)
 {
     switch (hatch) {
-    case 0: return Qt::HorPattern;
-    case 1: return Qt::VerPattern;
-    case 2: return Qt::FDiagPattern;
-    case 3: return Qt::BDiagPattern;
-    case 4: return Qt::CrossPattern;
+    case Gdi::HsHorizontal: return Qt::HorPattern;
+    case Gdi::HsVertical: return Qt::VerPattern;
+    case Gdi::HsFDiagonal: return Qt::FDiagPattern;
+    case Gdi::HsBDiagonal: return Qt::BDiagPattern;
+    case Gdi::HsCross: return Qt::CrossPattern;
     default: return Qt::DiagCrossPattern;
     }
 }
@@ -86,7 +68,7 @@ QPainter::CompositionMode compositionOf(int rop2)
         P::RasterOp_SourceOrDestination,           // R2_MERGEPEN
         P::RasterOp_SetDestination,                // R2_WHITE
     };
-    return rop2 >= 1 && rop2 <= 16 ? modes[rop2 - 1] : P::CompositionMode_SourceOver;
+    return rop2 >= Gdi::R2Black && rop2 <= Gdi::R2White ? modes[rop2 - Gdi::R2Black] : P::CompositionMode_SourceOver;
 }
 
 // Whether the raster operation keeps the destination's alpha (and so may leave colour in a
@@ -110,28 +92,6 @@ bool keepsDestinationAlpha(QPainter::CompositionMode mode)
     }
 }
 
-// A union of many rectangles, formed pairwise so that its cost grows with n log n, not n^2.
-QRegion unite(const QList<QRect>& rects, qsizetype from, qsizetype to)
-{
-    if (to - from == 1)
-        return QRegion(rects[from]);
-    if (to <= from)
-        return {};
-    const qsizetype middle = from + (to - from) / 2;
-    return unite(rects, from, middle) | unite(rects, middle, to);
-}
-
-bool finite(const QRectF& r)
-{
-    return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.right()) && std::isfinite(r.bottom());
-}
-
-bool withinLimits(const QRectF& r)
-{
-    const double m = MetaLimits::MaxCoordinatePx;
-    return finite(r) && r.left() > -m && r.top() > -m && r.right() < m && r.bottom() < m;
-}
-
 // The parametric angle, in degrees counterclockwise on the screen, of the point where the ray
 // from the centre of box through p meets the ellipse in box.
 double rayAngle(const QRectF& box, QPointF p)
@@ -145,7 +105,7 @@ double rayAngle(const QRectF& box, QPointF p)
 } // namespace
 
 MetaCanvas::MetaCanvas(QPainter& painter, const QRect& clipRect, const QTransform& deviceToDest)
-    : painter_(painter), clipRect_(clipRect), deviceToDest_(deviceToDest)
+    : painter_(painter), clipRect_(clipRect), deviceToDest_(deviceToDest), clip_(clipRect)
 {
     painter_.save();
     painter_.setRenderHint(QPainter::Antialiasing, false);
@@ -163,7 +123,7 @@ MetaCanvas::~MetaCanvas()
 void MetaCanvas::restore(qint64 relative)
 {
     dcs_.restore(relative);
-    clipDirty_ = true;
+    clip_.invalidate();
 }
 
 void MetaCanvas::setLogicalToDevice(const QTransform& transform)
@@ -190,14 +150,14 @@ double MetaCanvas::scale() const
 QPen MetaCanvas::pen() const
 {
     const MetaPen& p = dcs_.current().pen;
-    if (p.style == MetaPen::Null)
+    if (p.style == Gdi::PsNull)
         return Qt::NoPen;
     const double s = scale();
     const double widthPx = p.width * s;
     if (!(widthPx >= 1.5)) {
         // One device pixel, with the style's dashes in pixels.
         QPen pen(p.color, 0);
-        const QList<qreal>& dashes = p.style == MetaPen::User ? p.dashes : dashesOf(p.style);
+        const QList<qreal>& dashes = p.style == Gdi::PsUserStyle ? p.dashes : dashesOf(p.style);
         if (!dashes.isEmpty())
             pen.setDashPattern(dashes);
         return pen;
@@ -205,7 +165,7 @@ QPen MetaCanvas::pen() const
     QPen pen(p.color, std::min(widthPx, MetaLimits::MaxPenWidthPx) / s);
     pen.setCapStyle(p.cap);
     pen.setJoinStyle(p.join);
-    if (p.style == MetaPen::User && !p.dashes.isEmpty())
+    if (p.style == Gdi::PsUserStyle && !p.dashes.isEmpty())
         pen.setDashPattern(p.dashes);
     return pen;
 }
@@ -225,45 +185,21 @@ QBrush MetaCanvas::brush(const MetaBrush& b) const
     }
 }
 
-QFont MetaCanvas::font(double* heightPx) const
-{
-    const MetaFont& f = dcs_.current().font;
-    const QTransform t = logicalToDest();
-    const double yScale = std::hypot(t.m21(), t.m22());
-    double px = f.height == 0 ? DefaultFontPx : std::abs(double(f.height)) * yScale;
-    px = std::clamp(px, 1.0, MetaLimits::MaxFontHeightPx);
-    QFont font(f.face.isEmpty() ? QStringLiteral("Sans Serif") : f.face);
-    font.setStyleStrategy(QFont::NoAntialias);
-    font.setPixelSize(std::max(1, int(std::lround(px))));
-    font.setWeight(f.weight > 0 ? QFont::Weight(std::clamp(f.weight, 1, 1000)) : QFont::Normal);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    font.setStrikeOut(f.strikeOut);
-    if (f.height > 0) {
-        // A positive height is the cell's (ascent and descent), not the characters'.
-        const double cell = QFontMetricsF(font).height();
-        if (cell > 0)
-            font.setPixelSize(std::max(1, int(std::lround(px * px / cell))));
-    }
-    *heightPx = px;
-    return font;
-}
-
 bool MetaCanvas::prepare(const QRectF& logicalBounds, qint64 points, Mix mix)
 {
     if (exhausted())
         return false;
-    const int rop2 = mix == Mix::Rop2 ? dcs_.current().rop2 : R2CopyPen;
-    if (rop2 == R2Nop)
+    const int rop2 = mix == Mix::Rop2 ? dcs_.current().rop2 : Gdi::R2CopyPen;
+    if (rop2 == Gdi::R2Nop)
         return false;
     const QRectF bounds = logicalToDest().mapRect(logicalBounds);
-    if (!withinLimits(bounds))
+    if (!MetaLimits::withinCoordinates(bounds))
         return false;
     const QRectF covered = bounds.intersected(clipRect_);
     budget_ -= qint64(covered.width() * covered.height()) + points + 1;
     if (exhausted())
         return false;
-    applyClip();
+    clip_.apply(painter_, dcs_.current());
     painter_.setTransform(logicalToDest());
     const QPainter::CompositionMode composition = compositionOf(rop2);
     painter_.setCompositionMode(composition);
@@ -300,19 +236,6 @@ void MetaCanvas::settle()
             line[x] = qRgba(std::min(qRed(c), a), std::min(qGreen(c), a), std::min(qBlue(c), a), a);
         }
     }
-}
-
-void MetaCanvas::applyClip()
-{
-    if (!clipDirty_)
-        return;
-    painter_.resetTransform();
-    const MetaDc& dc = dcs_.current();
-    if (dc.clipped)
-        painter_.setClipRegion(dc.clip & clipRect_);
-    else
-        painter_.setClipRect(clipRect_);
-    clipDirty_ = false;
 }
 
 void MetaCanvas::drawShape(const QPainterPath& shape, bool fill, bool stroke)
@@ -549,11 +472,11 @@ void MetaCanvas::setPixel(QPointF p, const QColor& color)
 void MetaCanvas::patBlt(const QRectF& box, quint32 rop)
 {
     QBrush fill;
-    if (rop == RopPatCopy)
+    if (rop == Gdi::RopPatCopy)
         fill = brush();
-    else if (rop == RopBlackness)
+    else if (rop == Gdi::RopBlackness)
         fill = QBrush(Qt::black);
-    else if (rop == RopWhiteness)
+    else if (rop == Gdi::RopWhiteness)
         fill = QBrush(Qt::white);
     else
         return;
@@ -565,71 +488,25 @@ void MetaCanvas::patBlt(const QRectF& box, quint32 rop)
 void MetaCanvas::text(QPointF reference, const QString& text, int options, const QRectF& box, const QList<double>& dx)
 {
     // Glyph indices name glyphs of the writer's font, not characters.
-    if (inPath() || text.isEmpty() || text.size() > MetaLimits::MaxTextChars || (options & TextGlyphIndices))
+    if (inPath() || text.isEmpty() || text.size() > MetaLimits::MaxTextChars || (options & Gdi::EtoGlyphIndex))
         return;
     MetaDc& dc = this->dc();
-    const bool updateCp = dc.textAlign & MetaDc::UpdateCp;
+    const bool updateCp = dc.textAlign & Gdi::TaUpdateCp;
     if (updateCp)
         reference = dc.position;
-    const bool haveBox = options & (TextOpaque | TextClipped);
+    const bool haveBox = options & (Gdi::EtoOpaque | Gdi::EtoClipped);
     if (!prepare(haveBox ? box.normalized() : QRectF(reference, QSizeF(0, 0)), text.size()))
         return;
-    const QTransform toDest = logicalToDest();
-    if (options & TextOpaque)
+    if (options & Gdi::EtoOpaque)
         painter_.fillRect(box.normalized(), dc.bkColor);
-
-    double heightPx = 0;
-    const QFont font = this->font(&heightPx);
-    const QFontMetricsF metrics(font);
-    const double xScale = std::hypot(toDest.m11(), toDest.m12());
-    QList<double> advances;
-    double width = 0;
-    if (dx.size() >= text.size()) {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            advances.append(dx[i] * xScale);
-            width += advances.last();
-        }
-    } else {
-        width = metrics.horizontalAdvance(text);
-    }
+    const MetaText line(dc.font, text, dx, logicalToDest());
     // A text whose box alone would cover the budget is out of any picture.
-    budget_ -= qint64(std::min(std::abs(width) * heightPx, 1e15));
+    budget_ -= line.costPx();
     if (exhausted())
         return;
-
-    painter_.save();
-    if (options & TextClipped)
-        painter_.setClipRect(box.normalized(), Qt::IntersectClip);
-    painter_.resetTransform();
-    painter_.translate(toDest.map(reference));
-    painter_.rotate(-dc.font.escapement / 10.0);
-    double x = 0;
-    if ((dc.textAlign & MetaDc::AlignCenter) == MetaDc::AlignCenter)
-        x = -width / 2;
-    else if (dc.textAlign & MetaDc::AlignRight)
-        x = -width;
-    double baseline = metrics.ascent();
-    if ((dc.textAlign & MetaDc::AlignBaseline) == MetaDc::AlignBaseline)
-        baseline = 0;
-    else if (dc.textAlign & MetaDc::AlignBottom)
-        baseline = -metrics.descent();
-    if (dc.bkOpaque)
-        painter_.fillRect(QRectF(x, baseline - metrics.ascent(), width, metrics.height()), dc.bkColor);
-    painter_.setFont(font);
-    painter_.setPen(dc.textColor);
-    painter_.setBackgroundMode(Qt::TransparentMode);
-    if (advances.isEmpty()) {
-        painter_.drawText(QPointF(x, baseline), text);
-    } else {
-        double at = x;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            painter_.drawText(QPointF(at, baseline), QString(text[i]));
-            at += advances[i];
-        }
-    }
-    painter_.restore();
-    if (updateCp && xScale > 0)
-        dc.position = reference + QPointF(width / xScale, 0);
+    line.draw(painter_, dc, reference, options, box);
+    if (updateCp && line.xScale() > 0)
+        dc.position = reference + QPointF(line.widthPx() / line.xScale(), 0);
 }
 
 void MetaCanvas::image(const QRectF& rawBox, const QImage& source, const QRectF& rawSource, quint32 rop)
@@ -645,9 +522,9 @@ void MetaCanvas::image(const QRectF& rawBox, const QImage& source, const QRectF&
         from.moveLeft(source.width() - from.right());
     if (rawBox.height() < 0)
         from.moveTop(source.height() - from.bottom());
-    if (rop == RopSrcAnd)
+    if (rop == Gdi::RopSrcAnd)
         drawn = RasterDraw::withColorKey(drawn, qRgb(255, 255, 255));
-    else if (rop == RopSrcPaint)
+    else if (rop == Gdi::RopSrcPaint)
         drawn = RasterDraw::withColorKey(drawn, qRgb(0, 0, 0));
     painter_.drawImage(box, drawn, from);
 }
@@ -720,91 +597,39 @@ void MetaCanvas::selectClipPath(int mode)
 {
     const QPainterPath shape = path_;
     abortPath();
-    const QPolygonF outline = logicalToDest().map(shape).toFillPolygon();
-    // A region costs a band per row it spans: a path reaching far beyond the destination is
-    // refused rather than turned into millions of bands.
-    const QRect reach = clipRect_.adjusted(-clipRect_.width(), -clipRect_.height(), clipRect_.width(), clipRect_.height());
-    if (!withinLimits(outline.boundingRect()) || !QRectF(reach).contains(outline.boundingRect()))
-        return;
-    combineClip(QRegion(outline.toPolygon(), dc().fillRule), mode);
-}
-
-void MetaCanvas::combineClip(const QRegion& region, int mode)
-{
-    MetaDc& dc = this->dc();
-    const QRegion current = dc.clipped ? dc.clip : QRegion(clipRect_);
-    switch (mode) {
-    case RgnAnd: dc.clip = current & region; break;
-    case RgnOr: dc.clip = current | region; break;
-    case RgnXor: dc.clip = current ^ region; break;
-    case RgnDiff: dc.clip = current - region; break;
-    case RgnCopy: dc.clip = region; break;
-    default: return;
-    }
-    dc.clipped = true;
-    clipDirty_ = true;
+    clip_.combineOutline(dc(), logicalToDest().map(shape).toFillPolygon(), mode);
 }
 
 void MetaCanvas::intersectClip(const QRectF& box)
 {
-    const QRectF d = logicalToDest().mapRect(box.normalized());
-    if (withinLimits(d))
-        combineClip(QRegion(d.toRect()), RgnAnd);
+    clip_.intersect(dc(), logicalToDest().mapRect(box.normalized()));
 }
 
 void MetaCanvas::excludeClip(const QRectF& box)
 {
-    const QRectF d = logicalToDest().mapRect(box.normalized());
-    if (withinLimits(d))
-        combineClip(QRegion(d.toRect()), RgnDiff);
+    clip_.exclude(dc(), logicalToDest().mapRect(box.normalized()));
 }
 
 void MetaCanvas::offsetClip(QPointF offset)
 {
-    MetaDc& dc = this->dc();
-    if (!dc.clipped)
-        return;
     const QTransform t = logicalToDest();
-    const QPointF d = t.map(offset) - t.map(QPointF(0, 0));
-    if (!withinLimits(QRectF(d, QSizeF(0, 0))))
-        return;
-    dc.clip.translate(d.toPoint());
-    clipDirty_ = true;
-}
-
-QRegion MetaCanvas::destRegion(const QList<QRect>& rects, const QTransform& toDest) const
-{
-    QList<QRect> mapped;
-    mapped.reserve(rects.size());
-    for (const QRect& r : rects) {
-        // Right and bottom edges lie outside the rectangle: x() + width() is the right edge.
-        const QRectF d = toDest.mapRect(QRectF(r.x(), r.y(), r.width(), r.height()));
-        if (!withinLimits(d))
-            continue;
-        const QRect pixels(QPoint(int(std::lround(d.left())), int(std::lround(d.top()))),
-                           QPoint(int(std::lround(d.right())) - 1, int(std::lround(d.bottom())) - 1));
-        if (!pixels.isEmpty())
-            mapped.append(pixels);
-    }
-    return unite(mapped, 0, mapped.size());
+    clip_.offset(dc(), t.map(offset) - t.map(QPointF(0, 0)));
 }
 
 void MetaCanvas::selectClip(const QList<QRect>& deviceRects, int mode)
 {
-    if (mode == RgnCopy && deviceRects.isEmpty()) {
-        dc().clipped = false;
-        dc().clip = QRegion();
-        clipDirty_ = true;
+    if (mode == Gdi::RgnCopy && deviceRects.isEmpty()) {
+        clip_.end(dc());
         return;
     }
     budget_ -= deviceRects.size();
-    combineClip(destRegion(deviceRects, deviceToDest_), mode);
+    clip_.combine(dc(), MetaClip::destRegion(deviceRects, deviceToDest_), mode);
 }
 
 void MetaCanvas::selectClipRegion(const QList<QRect>& logicalRects, int mode)
 {
     budget_ -= logicalRects.size();
-    combineClip(destRegion(logicalRects, logicalToDest()), mode);
+    clip_.combine(dc(), MetaClip::destRegion(logicalRects, logicalToDest()), mode);
 }
 
 void MetaCanvas::fillDestRegion(const QRegion& region, const QBrush& brush, Mix mix, QPainter::CompositionMode mode)
@@ -833,13 +658,13 @@ void MetaCanvas::fillDestRegion(const QRegion& region, const QBrush& brush, Mix 
 
 void MetaCanvas::fillRegion(const QList<QRect>& rects, const MetaBrush& brush)
 {
-    fillDestRegion(destRegion(rects, logicalToDest()), this->brush(brush), Mix::Rop2, QPainter::CompositionMode_SourceOver);
+    fillDestRegion(MetaClip::destRegion(rects, logicalToDest()), this->brush(brush), Mix::Rop2, QPainter::CompositionMode_SourceOver);
 }
 
 void MetaCanvas::frameRegion(const QList<QRect>& rects, const MetaBrush& brush, QSizeF border)
 {
     const QTransform toDest = logicalToDest();
-    const QRegion region = destRegion(rects, toDest);
+    const QRegion region = MetaClip::destRegion(rects, toDest);
     const double wide = std::abs(border.width()) * std::hypot(toDest.m11(), toDest.m12());
     const double high = std::abs(border.height()) * std::hypot(toDest.m21(), toDest.m22());
     if (!(wide < MetaLimits::MaxCoordinatePx && high < MetaLimits::MaxCoordinatePx))
@@ -855,7 +680,7 @@ void MetaCanvas::frameRegion(const QList<QRect>& rects, const MetaBrush& brush, 
 
 void MetaCanvas::invertRegion(const QList<QRect>& rects)
 {
-    fillDestRegion(destRegion(rects, logicalToDest()), QBrush(Qt::black), Mix::Copy, QPainter::RasterOp_NotDestination);
+    fillDestRegion(MetaClip::destRegion(rects, logicalToDest()), QBrush(Qt::black), Mix::Copy, QPainter::RasterOp_NotDestination);
 }
 
 void MetaCanvas::drawGradient(const QRectF& logicalBounds, qint64 points,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/metafile/player/metaclip.h"
 #include "formats/metafile/player/metadc.h"
 
 #include <QImage>
@@ -16,12 +17,12 @@
 
 class QPen;
 class QBrush;
-class QFont;
 
 // What the WMF and EMF players draw with: the device context and its stack, and the drawing
 // operations of the system's graphics interface carried out on a QPainter, in the metafile's
-// logical units. Drawing is aliased (no antialiasing, text included) and clipped to the
-// destination rectangle. Inside a path bracket the shapes add to the path instead of drawing.
+// logical units, the clipping kept by a MetaClip and each line of text laid out by a MetaText.
+// Drawing is aliased (no antialiasing, text included) and clipped to the destination
+// rectangle. Inside a path bracket the shapes add to the path instead of drawing.
 //
 // Each shape is checked before it is drawn: one that maps beyond MetaLimits::MaxCoordinatePx
 // or to coordinates that are not finite is skipped, pens and fonts are bounded in size, and a
@@ -35,8 +36,6 @@ class QFont;
 class MetaCanvas {
 public:
     enum ArcKind { Open, Chord, Pie, OpenTo };
-    // ExtTextOut options.
-    enum TextOption { TextOpaque = 2, TextClipped = 4, TextGlyphIndices = 0x10 };
     // A vertex of a gradient fill, in logical units.
     struct GradientVertex {
         QPointF at;
@@ -77,10 +76,12 @@ public:
     // arc direction of the device context.
     void arc(const QRectF& box, QPointF start, QPointF end, ArcKind kind);
     void setPixel(QPointF p, const QColor& color);
-    // rop: PATCOPY fills with the brush, BLACKNESS and WHITENESS with black and white.
+    // rop: Gdi::RopPatCopy fills with the brush, Gdi::RopBlackness and Gdi::RopWhiteness with
+    // black and white.
     void patBlt(const QRectF& box, quint32 rop);
     // ExtTextOut: text at reference as the text alignment places it, dx (logical units) the
-    // advance of each character where given; text of glyph indices is skipped.
+    // advance of each character where given; options are Gdi::EtoOpaque, Gdi::EtoClipped and
+    // Gdi::EtoGlyphIndex, text of glyph indices being skipped.
     void text(QPointF reference, const QString& text, int options, const QRectF& box, const QList<double>& dx);
     // source in the image's pixels; rop decides which pixels are drawn (SRCAND leaves out
     // white, SRCPAINT black, every other the none).
@@ -109,7 +110,7 @@ public:
     void fillPath();
     void strokePath();
     void strokeAndFillPath();
-    // mode: RGN_AND 1, RGN_OR 2, RGN_XOR 3, RGN_DIFF 4, RGN_COPY 5. A path reaching further
+    // mode: Gdi::RgnAnd to Gdi::RgnCopy. A path reaching further
     // than the destination's own size beyond it is not taken.
     void selectClipPath(int mode);
 
@@ -135,8 +136,6 @@ private:
     // After a drawing that prepare() set up: mends the pixels a raster operation left out of
     // the premultiplied range.
     void settle();
-    // The rectangles, mapped by toDest, as a region of destination pixels.
-    QRegion destRegion(const QList<QRect>& rects, const QTransform& toDest) const;
     void fillDestRegion(const QRegion& region, const QBrush& brush, Mix mix, QPainter::CompositionMode mode);
     // Starts a figure of the open path at from, unless the path already ends there.
     void startFigure(QPointF from);
@@ -148,13 +147,10 @@ private:
     // it gives.
     void drawGradient(const QRectF& logicalBounds, qint64 points,
                       const std::function<bool(QPointF centre, QPointF corner, QRgb* color)>& pixel);
-    void applyClip();
-    void combineClip(const QRegion& region, int mode);
     double scale() const;
     QPen pen() const;
     QBrush brush() const { return brush(dcs_.current().brush); }
     QBrush brush(const MetaBrush& b) const;
-    QFont font(double* heightPx) const;
     void drawShape(const QPainterPath& shape, bool fill, bool stroke);
     void drawPolygonal(const QPolygonF& points, bool closed);
 
@@ -163,10 +159,10 @@ private:
     QTransform deviceToDest_;
     QTransform logicalToDevice_;
     MetaDcStack dcs_;
+    MetaClip clip_;
     QPainterPath path_;
     bool pathOpen_ = false;
     bool pathOverflow_ = false;
-    bool clipDirty_ = true;
     qint64 budget_ = 0;
     QRect settleRect_; // destination pixels to mend after a raster operation; empty: none
 };

@@ -15,8 +15,6 @@
 // colours and modes, the page mapping and world transform, the clipping region and the current
 // position.
 struct MetaDc {
-    enum TextAlign { UpdateCp = 1, AlignRight = 2, AlignCenter = 6, AlignBottom = 8, AlignBaseline = 24 };
-
     MetaPen pen;
     MetaBrush brush;
     MetaFont font;
@@ -24,9 +22,9 @@ struct MetaDc {
     QColor textColor = Qt::black;
     QColor bkColor = Qt::white;
     bool bkOpaque = true;
-    int textAlign = 0;
-    // The mix of pens and brushes with what lies beneath: R2_BLACK 1 to R2_WHITE 16, R2_COPYPEN 13.
-    int rop2 = 13;
+    int textAlign = 0; // Gdi::TaUpdateCp and the other text alignment flags
+    // The mix of pens and brushes with what lies beneath: Gdi::R2Black to Gdi::R2White.
+    int rop2 = Gdi::R2CopyPen;
     Qt::FillRule fillRule = Qt::OddEvenFill;
     bool arcClockwise = false;
     MetaMapping mapping;

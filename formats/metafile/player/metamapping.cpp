@@ -25,7 +25,7 @@ constexpr double MmPerInch = 25.4;
 
 void MetaMapping::setMode(int mode)
 {
-    if (mode < Text || mode > Anisotropic)
+    if (mode < Gdi::MmText || mode > Gdi::MmAnisotropic)
         return;
     mode_ = mode;
 }
@@ -57,16 +57,16 @@ QTransform MetaMapping::pageTransform(QSizeF pxPerMm) const
     double sx = 1;
     double sy = 1;
     switch (mode_) {
-    case Text: break;
-    case LoMetric: sx = pxPerMm.width() / 10; sy = -pxPerMm.height() / 10; break;
-    case HiMetric: sx = pxPerMm.width() / 100; sy = -pxPerMm.height() / 100; break;
-    case LoEnglish: sx = pxPerMm.width() * MmPerInch / 100; sy = -pxPerMm.height() * MmPerInch / 100; break;
-    case HiEnglish: sx = pxPerMm.width() * MmPerInch / 1000; sy = -pxPerMm.height() * MmPerInch / 1000; break;
-    case Twips: sx = pxPerMm.width() * MmPerInch / 1440; sy = -pxPerMm.height() * MmPerInch / 1440; break;
+    case Gdi::MmText: break;
+    case Gdi::MmLoMetric: sx = pxPerMm.width() / 10; sy = -pxPerMm.height() / 10; break;
+    case Gdi::MmHiMetric: sx = pxPerMm.width() / 100; sy = -pxPerMm.height() / 100; break;
+    case Gdi::MmLoEnglish: sx = pxPerMm.width() * MmPerInch / 100; sy = -pxPerMm.height() * MmPerInch / 100; break;
+    case Gdi::MmHiEnglish: sx = pxPerMm.width() * MmPerInch / 1000; sy = -pxPerMm.height() * MmPerInch / 1000; break;
+    case Gdi::MmTwips: sx = pxPerMm.width() * MmPerInch / 1440; sy = -pxPerMm.height() * MmPerInch / 1440; break;
     default:
         sx = viewportExt_.width() / windowExt_.width();
         sy = viewportExt_.height() / windowExt_.height();
-        if (mode_ == Isotropic) {
+        if (mode_ == Gdi::MmIsotropic) {
             const double s = std::min(std::abs(sx), std::abs(sy));
             sx = std::copysign(s, sx);
             sy = std::copysign(s, sy);

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "formats/metafile/gdiconstants.h"
+
 #include <QPointF>
 #include <QSizeF>
 #include <QTransform>
 
 // The page mapping of a metafile's device context: the mapping mode with the window and the
 // viewport (origins and extents), from logical units to the pixels of the reference device.
-// Extents of 0 and modes out of range are refused and leave the mapping as it was, so the
-// mapping never divides by zero.
+// Extents of 0 and modes out of range (Gdi::MmText to Gdi::MmAnisotropic) are refused and
+// leave the mapping as it was, so the mapping never divides by zero.
 class MetaMapping {
 public:
-    enum Mode { Text = 1, LoMetric, HiMetric, LoEnglish, HiEnglish, Twips, Isotropic, Anisotropic };
-
     int mode() const { return mode_; }
     void setMode(int mode);
 
@@ -37,9 +37,9 @@ public:
     QTransform windowOnto(const QRectF& target) const;
 
 private:
-    bool extentsCount() const { return mode_ == Isotropic || mode_ == Anisotropic; }
+    bool extentsCount() const { return mode_ == Gdi::MmIsotropic || mode_ == Gdi::MmAnisotropic; }
 
-    int mode_ = Text;
+    int mode_ = Gdi::MmText;
     QPointF windowOrg_;
     QSizeF windowExt_{1, 1};
     QPointF viewportOrg_;

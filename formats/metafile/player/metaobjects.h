@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/metafile/gdiconstants.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -16,8 +18,7 @@
 // index. Sizes and coordinates are in the metafile's logical units.
 
 struct MetaPen {
-    enum Style { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4, Null = 5, InsideFrame = 6, User = 7, Alternate = 8 };
-    int style = Solid;
+    int style = Gdi::PsSolid; // Gdi::PsSolid to Gdi::PsAlternate
     double width = 0; // 0: one device pixel
     QColor color = Qt::black;
     Qt::PenCapStyle cap = Qt::RoundCap;

@@ -1,8 +1,10 @@
 #include "formats/metafile/player/wmfplayer.h"
 
+#include "formats/metafile/gdiconstants.h"
 #include "formats/metafile/metalimits.h"
 #include "formats/metafile/player/metabitmap.h"
 #include "formats/metafile/player/metacanvas.h"
+#include "formats/metafile/player/metaobjectreader.h"
 #include "formats/metafile/wmfreader.h"
 
 #include <QPainter>
@@ -65,11 +67,6 @@ enum Function : quint16 {
 };
 
 constexpr qint64 ParamsOffset = 6;
-constexpr quint16 BrushSolid = 0;
-constexpr quint16 BrushNull = 1;
-constexpr quint16 BrushHatched = 2;
-constexpr quint16 PenStyleMask = 0x0F;
-constexpr int RgnCopy = 5;
 
 class Player {
 public:
@@ -137,7 +134,7 @@ void Player::select(qint64 index)
 {
     // Selecting a region makes it the clipping region.
     if (const MetaRegion* region = regionAt(index))
-        canvas_.selectClipRegion(region->rects, RgnCopy);
+        canvas_.selectClipRegion(region->rects, Gdi::RgnCopy);
     else
         canvas_.dc().select(objects_.at(index));
 }
@@ -146,9 +143,9 @@ void Player::selectClipRegion(qint64 index)
 {
     // An empty slot stands for no region: the clipping ends.
     if (const MetaRegion* region = regionAt(index))
-        canvas_.selectClipRegion(region->rects, RgnCopy);
+        canvas_.selectClipRegion(region->rects, Gdi::RgnCopy);
     else if (std::holds_alternative<std::monostate>(objects_.at(index)))
-        canvas_.selectClip({}, RgnCopy);
+        canvas_.selectClip({}, Gdi::RgnCopy);
 }
 
 void Player::create(void (Player::*creation)())
@@ -160,55 +157,25 @@ void Player::create(void (Player::*creation)())
     }
 }
 
+// The creations of pens, brushes, fonts and palettes: the logical structure is the parameters.
 void Player::createPen()
 {
-    MetaPen pen;
-    pen.style = uw(0) & PenStyleMask;
-    pen.width = w(1);
-    pen.color = canvas_.color(dw(3));
-    objects_.putInFirstFree(pen);
+    objects_.putInFirstFree(MetaObjectReader::pen(record_->from(ParamsOffset), MetaObjectReader::Form::Wmf, canvas_));
 }
 
 void Player::createBrush()
 {
-    MetaBrush brush;
-    const quint16 style = uw(0);
-    brush.color = canvas_.color(dw(1));
-    brush.hatch = uw(3);
-    brush.kind = style == BrushSolid ? MetaBrush::Solid
-                 : style == BrushHatched ? MetaBrush::Hatched
-                 : style == BrushNull ? MetaBrush::Null
-                                      : MetaBrush::Solid;
-    objects_.putInFirstFree(brush);
+    objects_.putInFirstFree(MetaObjectReader::brush(record_->from(ParamsOffset), MetaObjectReader::Form::Wmf, canvas_));
 }
 
 void Player::createFont()
 {
-    MetaFont font;
-    font.height = w(0);
-    font.escapement = w(2);
-    font.weight = w(4);
-    const uchar* flags = record_->at(ParamsOffset + 10, 3);
-    font.italic = flags[0];
-    font.underline = flags[1];
-    font.strikeOut = flags[2];
-    const qint64 faceOffset = ParamsOffset + 18;
-    const qint64 faceBytes = std::min<qint64>(32, record_->size() - faceOffset);
-    if (faceBytes > 0) {
-        const char* face = reinterpret_cast<const char*>(record_->at(faceOffset, faceBytes));
-        font.face = QString::fromLatin1(face, qstrnlen(face, uint(faceBytes)));
-    }
-    objects_.putInFirstFree(font);
+    objects_.putInFirstFree(MetaObjectReader::font(record_->from(ParamsOffset), MetaObjectReader::Form::Wmf));
 }
 
 void Player::createPalette()
 {
-    const qint64 count = uw(1);
-    const uchar* entries = record_->at(ParamsOffset + 4, 4 * count);
-    MetaPalette palette;
-    for (qint64 i = 0; i < count; ++i)
-        palette.colors.append(qRgb(entries[4 * i], entries[4 * i + 1], entries[4 * i + 2]));
-    objects_.putInFirstFree(palette);
+    objects_.putInFirstFree(MetaObjectReader::palette(record_->from(ParamsOffset)));
 }
 
 void Player::createPatternBrush()
@@ -283,7 +250,7 @@ void Player::extTextOut()
         return;
     qint64 word = 4;
     QRectF box;
-    if (options & (MetaCanvas::TextOpaque | MetaCanvas::TextClipped)) {
+    if (options & (Gdi::EtoOpaque | Gdi::EtoClipped)) {
         box = QRectF(QPointF(w(4), w(5)), QPointF(w(6), w(7)));
         word += 4;
     }
@@ -302,7 +269,7 @@ void Player::extTextOut()
 void Player::stretchDib(qint64 first, qint64 dibWord, bool withUsage)
 {
     const quint32 rop = dw(0);
-    if (withUsage && uw(2) != 0)
+    if (withUsage && uw(2) != Gdi::DibRgbColors)
         return; // colours given as palette indices
     const QImage image = MetaBitmap::decode(*record_, ParamsOffset + 2 * dibWord, ParamsOffset + 2 * dibWord);
     if (image.isNull())
@@ -324,10 +291,10 @@ void Player::play(quint16 function, const MetaRecord& record)
         canvas_.restore(w(0));
         updateMapping();
         break;
-    case SetBkMode: dc.bkOpaque = uw(0) == 2; break;
+    case SetBkMode: dc.bkOpaque = uw(0) == Gdi::Opaque; break;
     case SetMapMode: dc.mapping.setMode(uw(0)); break;
     case SetRop2: dc.rop2 = uw(0); break;
-    case SetPolyFillMode: dc.fillRule = uw(0) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
+    case SetPolyFillMode: dc.fillRule = uw(0) == Gdi::Winding ? Qt::WindingFill : Qt::OddEvenFill; break;
     case SetTextAlign: dc.textAlign = uw(0); break;
     case SetBkColor: dc.bkColor = canvas_.color(dw(0)); break;
     case SetTextColor: dc.textColor = canvas_.color(dw(0)); break;
@@ -415,12 +382,12 @@ void Player::play(quint16 function, const MetaRecord& record)
         }
         break;
     case SetDibToDev: {
-        if (uw(0) != 0)
+        if (uw(0) != Gdi::DibRgbColors)
             break;
         const QImage image = MetaBitmap::decode(record, ParamsOffset + 18, ParamsOffset + 18);
         if (!image.isNull()) {
             const QRectF source = MetaBitmap::sourceRect(record, ParamsOffset + 18, image, w(4), w(3), w(6), w(5));
-            canvas_.image(QRectF(w(8), w(7), w(6), w(5)), image, source, 0x00CC0020);
+            canvas_.image(QRectF(w(8), w(7), w(6), w(5)), image, source, Gdi::RopSrcCopy);
         }
         break;
     }
@@ -432,9 +399,9 @@ void Player::play(quint16 function, const MetaRecord& record)
 
 namespace WmfPlayer {
 
-void play(const uchar* bytes, qint64 size, QPainter& painter, const QRectF& frame, const QRect& clipRect)
+void play(const WmfReader::Header& header, const uchar* bytes, qint64 size, QPainter& painter, const QRectF& frame,
+          const QRect& clipRect)
 {
-    const WmfReader::Header header = WmfReader::check(bytes, size);
     Player player(header, painter, frame, clipRect);
     WmfReader::Records records(bytes, size);
     playRecords<quint16>(records, player);

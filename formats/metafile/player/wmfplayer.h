@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/metafile/wmfreader.h"
+
 #include <QRect>
 #include <QRectF>
 
@@ -12,7 +14,9 @@ class QPainter;
 // of the record or out of MetaLimits, are skipped.
 namespace WmfPlayer {
 
-// bytes: a metafile that WmfReader::check() accepted. Drawing is clipped to clipRect.
-void play(const uchar* bytes, qint64 size, QPainter& painter, const QRectF& frame, const QRect& clipRect);
+// bytes: the size bytes of a metafile that WmfReader::check() accepted, header what that check
+// read from it; the records are not checked again. Drawing is clipped to clipRect.
+void play(const WmfReader::Header& header, const uchar* bytes, qint64 size, QPainter& painter, const QRectF& frame,
+          const QRect& clipRect);
 
 } // namespace WmfPlayer
