@@ -2,7 +2,10 @@
 
 #include "platform/stream.h"
 
-PngByteSource::PngByteSource(TStream& stream) : stream_(stream), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(PieceBytes)) {}
+PngByteSource::PngByteSource(TStream& stream)
+    : stream_(stream), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(PieceBytes))
+{
+}
 
 PngByteSource::~PngByteSource() = default;
 
