@@ -14,10 +14,10 @@ class TStream;
 
 // The PNG reader's one way of reading a stream: in pieces of PieceBytes into a buffer of its
 // own, handing the bytes out in whatever sizes its user needs. A window set by seek() bounds
-// the read-ahead, so that reading one chunk's data never reads past it. Only the stream's
-// read() and seek() are called, and neither raises: every method answers, none throws
-// (the constructor may fail to allocate), and none owns anything that longjmp would have to
-// unwind once it has returned.
+// the read-ahead, so that reading one chunk's data never reads past it. It calls only the
+// stream's read() and seek(), which never raise, so nothing but the constructor (allocating the
+// buffer) throws; libpng's read callback relies on that, as libpng may longjmp out of the
+// callback once a read has returned.
 class PngByteSource {
 public:
     static constexpr std::size_t PieceBytes = 64 * 1024;
