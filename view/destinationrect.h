@@ -14,17 +14,8 @@ struct Settings {
 // imageWidth x imageHeight drawn into a view of viewWidth x viewHeight. With Stretch, or with
 // Proportional and an image larger than the view, the image is scaled to the view; Proportional
 // keeps its ratio (a double), each product or quotient formed in extended precision (64-bit
-// significand) and truncated toward zero. Center moves the result by the halved difference.
+// significand, by ExtendedPrecision) and truncated toward zero. Center moves the result by the
+// halved difference.
 QRect compute(int imageWidth, int imageHeight, int viewWidth, int viewHeight, Settings settings);
-
-// trunc(value x ratio) and trunc(value / ratio), evaluated with a 64-bit significand, for
-// value >= 0 and a positive, finite ratio: by long double where it has that precision, else by
-// exact integer arithmetic rounded the same way.
-qint64 truncMul(int value, double ratio);
-qint64 truncDiv(int value, double ratio);
-
-// The integer-arithmetic forms, usable on every platform.
-qint64 truncMulExact(int value, double ratio);
-qint64 truncDivExact(int value, double ratio);
 
 } // namespace DestinationRect

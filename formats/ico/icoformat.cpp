@@ -3,7 +3,7 @@
 #include "formats/dib/dibdecoder.h"
 #include "formats/png/pngchunks.h"
 #include "formats/png/pngerrors.h"
-#include "formats/png/pngobject.h"
+#include "formats/png/pngformat.h"
 #include "imaging/bytefields.h"
 #include "imaging/imagelimits.h"
 #include "imaging/imagingfaults.h"
@@ -67,13 +67,11 @@ bool better(const Entry& candidate, const Entry& best)
 QImage decodePng(const Entry& entry)
 {
     TMemoryStream stream(QByteArray::fromRawData(reinterpret_cast<const char*>(entry.image), entry.bytes));
-    TPNGObject png;
     try {
-        png.loadFromStream(stream);
+        return PngFormat::read(stream).image;
     } catch (const EPNGError&) {
         raiseInvalid();
     }
-    return png.image();
 }
 
 // Whether any pixel of a Format_ARGB32 image has an alpha above 0.

@@ -1,5 +1,6 @@
 #include "formats/png/pngchunks.h"
 
+#include "formats/png/pngbytesource.h"
 #include "imaging/bytefields.h"
 #include "platform/stream.h"
 
@@ -23,52 +24,6 @@ constexpr std::uint32_t MaxPaletteEntries = 256;
 // The largest PLTE (256 entries) and tRNS (256 entries) data; longer ones are invalid and
 // only run through the CRC.
 constexpr std::uint32_t MaxKeptDataBytes = 3 * MaxPaletteEntries;
-
-// Reads the stream in large pieces and hands out the bytes in the sizes the chunks need.
-class PieceReader {
-public:
-    explicit PieceReader(TStream& stream) : stream_(stream), buffer_(PieceBytes) {}
-
-    // Passes the next count bytes to consume(data, length) piece by piece; answers false when
-    // the stream ends first.
-    template <class Consume>
-    bool take(std::uint64_t count, Consume&& consume)
-    {
-        while (count > 0) {
-            if (next_ == end_ && !refill())
-                return false;
-            const std::size_t piece = std::size_t(std::min<std::uint64_t>(count, end_ - next_));
-            consume(buffer_.data() + next_, piece);
-            next_ += piece;
-            count -= piece;
-        }
-        return true;
-    }
-
-    bool read(std::uint8_t* out, std::size_t count)
-    {
-        return take(count, [&out](const std::uint8_t* data, std::size_t length) {
-            std::copy(data, data + length, out);
-            out += length;
-        });
-    }
-
-private:
-    static constexpr std::size_t PieceBytes = 64 * 1024;
-
-    bool refill()
-    {
-        const qint64 got = stream_.read(buffer_.data(), qint64(buffer_.size()));
-        next_ = 0;
-        end_ = got > 0 ? std::size_t(got) : 0;
-        return end_ > 0;
-    }
-
-    TStream& stream_;
-    std::vector<std::uint8_t> buffer_;
-    std::size_t next_ = 0;
-    std::size_t end_ = 0;
-};
 
 bool isLetter(std::uint8_t c)
 {
@@ -138,9 +93,9 @@ std::optional<PngFault> check(TStream& stream, Layout& layout)
 {
     layout = Layout();
     const std::uint64_t fileBytes = std::uint64_t(std::max<qint64>(0, stream.remaining()));
-    PieceReader reader(stream);
+    PngByteSource source(stream);
     std::array<std::uint8_t, Signature.size()> signature{};
-    if (fileBytes < Signature.size() || !reader.read(signature.data(), signature.size()) || signature != Signature)
+    if (fileBytes < Signature.size() || !source.read(signature.data(), signature.size()) || signature != Signature)
         return PngFault::InvalidFileHeader;
 
     std::uint64_t position = Signature.size();
@@ -151,7 +106,7 @@ std::optional<PngFault> check(TStream& stream, Layout& layout)
     for (;;) {
         const std::uint64_t remaining = fileBytes - position;
         std::uint8_t head[8];
-        if (remaining < ChunkOverheadBytes || !reader.read(head, sizeof head))
+        if (remaining < ChunkOverheadBytes || !source.read(head, sizeof head))
             return PngFault::UnexpectedEnd;
         const std::uint32_t length = ByteFields::u32be(head);
         if (length > remaining - ChunkOverheadBytes)
@@ -166,11 +121,11 @@ std::optional<PngFault> check(TStream& stream, Layout& layout)
         data.clear();
         uLong crc = crc32_z(crc32_z(0, nullptr, 0), head + 4, 4);
         std::uint8_t stored[4];
-        const bool complete = reader.take(length, [&](const std::uint8_t* piece, std::size_t n) {
+        const bool complete = source.take(length, [&](const std::uint8_t* piece, std::size_t n) {
             crc = crc32_z(crc, piece, n);
             if (keep)
                 data.insert(data.end(), piece, piece + n);
-        }) && reader.read(stored, sizeof stored);
+        }) && source.read(stored, sizeof stored);
         if (!complete)
             return PngFault::UnexpectedEnd;
         if (crc != ByteFields::u32be(stored))

@@ -1,14 +1,13 @@
 #include "formats/png/pngdecoder.h"
 
+#include "formats/png/pngbytesource.h"
 #include "imaging/imagelimits.h"
-#include "platform/stream.h"
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <bit>
 #include <cstdlib>
-#include <cstring>
+#include <span>
 
 namespace PngDecoder {
 
@@ -61,20 +60,9 @@ void readData(png_structp png, png_bytep out, std::size_t count)
             png_error(png, "excess image data");
         }
     }
-    while (count > 0) {
-        if (session.next == session.end) {
-            const qint64 got = session.stream->read(session.buffer, qint64(session.bufferSize));
-            session.next = 0;
-            session.end = got > 0 ? std::size_t(got) : 0;
-            if (session.end == 0)
-                png_error(png, "read past the end of the file");
-        }
-        const std::size_t piece = std::min(count, session.end - session.next);
-        std::memcpy(out, session.buffer + session.next, piece);
-        session.next += piece;
-        out += piece;
-        count -= piece;
-    }
+    // The byte source has returned, and owns nothing on this frame, before png_error leaves it.
+    if (!session.source->read(out, count))
+        png_error(png, "read past the end of the file");
 }
 
 // A user transform that changes nothing: it runs once for every row that carries pixels,
@@ -162,13 +150,9 @@ void readRows(Session& session, std::uint8_t* const* rows, std::uint32_t height)
 
 } // namespace
 
-bool readHeader(Session& session, TStream& stream, std::uint8_t* buffer, std::size_t bufferSize, Output output)
+bool readHeader(Session& session, PngByteSource& source, Output output)
 {
-    session.stream = &stream;
-    session.buffer = buffer;
-    session.bufferSize = bufferSize;
-    session.next = 0;
-    session.end = 0;
+    session.source = &source;
     session.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &session, onError, onWarning,
                                            &session, allocate, deallocate);
     if (!session.png) {
@@ -218,7 +202,7 @@ InflateVerdict inflateImageData(TStream& stream, std::int64_t fileStart, const s
     if (verdict.code != Z_OK)
         return verdict;
 
-    std::vector<unsigned char> input(64 * 1024);
+    PngByteSource source(stream);
     unsigned char scratch[16384];
     std::size_t next = 0;
     std::uint32_t spanLeft = 0;
@@ -226,17 +210,18 @@ InflateVerdict inflateImageData(TStream& stream, std::int64_t fileStart, const s
         if (z.avail_in == 0 && (spanLeft > 0 || next < imageData.size())) {
             if (spanLeft == 0) {
                 const PngChunks::Span& span = imageData[next++];
-                stream.seek(fileStart + qint64(span.offset), TStream::Origin::Begin);
+                source.seek(fileStart + qint64(span.offset), span.length);
                 spanLeft = span.length;
             }
-            const qint64 got = stream.read(input.data(), std::min<qint64>(spanLeft, qint64(input.size())));
-            if (got <= 0) {
+            const std::span<const std::uint8_t> piece = source.next(spanLeft);
+            if (piece.empty()) {
                 verdict.code = Z_BUF_ERROR;
                 break;
             }
-            spanLeft -= std::uint32_t(got);
-            z.next_in = input.data();
-            z.avail_in = uInt(got);
+            spanLeft -= std::uint32_t(piece.size());
+            // zlib only reads its input; next_in is not const unless ZLIB_CONST is defined.
+            z.next_in = const_cast<Bytef*>(piece.data());
+            z.avail_in = uInt(piece.size());
             continue;
         }
         z.next_out = scratch;

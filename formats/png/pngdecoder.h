@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <vector>
 
+class PngByteSource;
 class TStream;
 
-// The adapter over libpng: decodes a PNG file held in memory into rows the caller owns, in two
-// phases so that the caller allocates the image between them. libpng reports its failures by
-// longjmp, so the functions that arm setjmp own nothing with a destructor and report a failure
-// by answering false; the session records the library's cause. Call release() on every
-// session that was started, whatever the outcome.
+// The adapter over libpng: decodes a PNG file read through a byte source into rows the caller
+// owns, in two phases so that the caller allocates the image between them. libpng reports its
+// failures by longjmp, so the functions that arm setjmp own nothing with a destructor and
+// report a failure by answering false; the session records the library's cause. Call
+// release() on every session that was started, whatever the outcome.
 namespace PngDecoder {
 
 enum class Output {
@@ -27,15 +28,11 @@ enum class Output {
 };
 
 // One decode. Plain data only, so that longjmp may leave the frames that hold it. The file is
-// read from the stream (whose read() never raises) through the caller's buffer.
+// read through the caller's byte source, which never raises.
 struct Session {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    TStream* stream = nullptr;
-    std::uint8_t* buffer = nullptr;
-    std::size_t bufferSize = 0;
-    std::size_t next = 0;
-    std::size_t end = 0;
+    PngByteSource* source = nullptr;
     int passes = 1;
     std::uint64_t rowsExpected = 0; // rows that carry pixels, over all passes
     std::uint64_t rowsDecoded = 0;
@@ -49,9 +46,9 @@ struct Session {
 };
 
 // Phase 1: reads the chunks up to the image data and sets libpng up for output. The file, from
-// the stream's position on, has passed PngChunks::check; buffer (bufferSize bytes) stays the
-// caller's and must outlive the session. Answers false on failure.
-bool readHeader(Session& session, TStream& stream, std::uint8_t* buffer, std::size_t bufferSize, Output output);
+// the source's position on, has passed PngChunks::check; source stays the caller's and must
+// outlive the session. Answers false on failure.
+bool readHeader(Session& session, PngByteSource& source, Output output);
 
 // Phase 2: decodes every pass into rows, height pointers to at least width x 4 bytes each for
 // Argb32, width bytes for PaletteIndices; pixels of later passes are combined into those of

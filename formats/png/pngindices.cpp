@@ -1,5 +1,6 @@
 #include "formats/png/pngindices.h"
 
+#include "formats/png/pngbytesource.h"
 #include "formats/png/pngchunks.h"
 #include "formats/png/pngdecoder.h"
 #include "imaging/imagelimits.h"
@@ -10,8 +11,6 @@
 namespace PngIndices {
 
 namespace {
-
-constexpr std::size_t ReadPieceBytes = 64 * 1024;
 
 // Ends the session on every path out of the decode, a failed allocation included.
 struct SessionGuard {
@@ -47,9 +46,9 @@ QImage read(TStream& stream)
         return {};
 
     stream.seek(fileStart, TStream::Origin::Begin);
-    std::vector<std::uint8_t> buffer(ReadPieceBytes);
+    PngByteSource source(stream);
     SessionGuard guard;
-    if (!PngDecoder::readHeader(guard.session, stream, buffer.data(), buffer.size(), PngDecoder::Output::PaletteIndices))
+    if (!PngDecoder::readHeader(guard.session, source, PngDecoder::Output::PaletteIndices))
         return {};
     QImage image = ImageLimits::allocate(layout.width, layout.height, QImage::Format_Indexed8);
     std::vector<std::uint8_t*> rows(layout.height);

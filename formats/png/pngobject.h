@@ -1,17 +1,18 @@
 #pragma once
 
+#include "formats/png/pngformat.h"
 #include "imaging/graphic.h"
 
 #include <QImage>
 
-// A PNG image with its transparency taken from the file alone: a tRNS colour (grey or RGB) or
-// a single non-opaque palette entry is left out; other palette alpha and alpha channels blend;
-// anything else is opaque.
+// A PNG image with its transparency taken from the file alone (PngFormat::Transparency): a tRNS
+// colour (grey or RGB) or a single non-opaque palette entry is left out; other palette alpha
+// and alpha channels blend; anything else is opaque.
 class TPNGObject : public TGraphic {
     VISTREL_GRAPHIC_CLASS(TPNGObject)
 
 public:
-    enum class Transparency { None, KeyColor, Alpha };
+    using Transparency = PngFormat::Transparency;
 
     TPNGObject();
     ~TPNGObject() override;
@@ -24,10 +25,10 @@ public:
     // left-out colour or entry).
     const QImage& image() const { return image_; }
 
-    // Reads the file from the stream's position to its end, in pieces: once to check it, once
-    // to decode it. Every fault of the file raises an EPNGError with the PNG reader's message
-    // for its cause (a stream that delivers less than its size ends unexpectedly); an image or
-    // file beyond ImageLimits raises EOutOfResources. On failure the object keeps what it held.
+    // Reads the file from the stream's position to its end through PngFormat::read, raising
+    // what it raises: EPNGError with the PNG reader's message for each fault of the file,
+    // EOutOfResources for an image or file beyond ImageLimits. On failure the object keeps
+    // what it held.
     void loadFromStream(TStream& stream) override;
     // Writes the pixels as a PNG file (8 bits per channel, with alpha when not opaque).
     void saveToStream(TStream& stream) const override;
