@@ -52,7 +52,7 @@ QByteArray readBounded(QIODevice& device, qint64 limit)
         if (got <= 0)
             continue;
         if (bytes.size() + got > limit)
-            raiseXYZFault(XYZFault::FileSize);
+            raiseFault(XYZFault::FileSize);
         bytes.append(chunk, got);
     }
     return bytes;
@@ -119,7 +119,7 @@ bool XYZHandler::read(QImage* image)
 bool XYZHandler::readPixels(QImage* image)
 {
     if (!device())
-        raiseXYZFault(XYZFault::Header);
+        raiseFault(XYZFault::Header);
     const QSize size = peekSize();
     if (size.isEmpty())
         return fail(QString::fromUtf8(NoPixelsMessage));

@@ -57,7 +57,7 @@ QImage indexColors(const QImage& argb, const Settings& settings)
     if (const auto colors = ImageColors::firstSeen(argb, PaletteEntries))
         return PaletteImage::fromColors(argb, *colors, 0, false);
     if (!settings.quantize)
-        raiseConverterFault(ConverterFault::TooManyColors);
+        raiseFault(ConverterFault::TooManyColors);
     return Quantizer::toPalette(argb, {settings.dither, false});
 }
 
@@ -93,7 +93,7 @@ QImage transparentAtZero(const QImage& image, const Settings& settings)
         else if (settings.quantize)
             indexed = Quantizer::toPalette(argb, {settings.dither, true});
         else
-            raiseConverterFault(ConverterFault::TooManyColorsWithAlpha);
+            raiseFault(ConverterFault::TooManyColorsWithAlpha);
     }
     QList<QRgb> table = indexed.colorTable();
     table[0] = settings.transparent.keyColor.value_or(PaletteImage::unusedColor(table.mid(1)));
@@ -140,12 +140,12 @@ void writeXYZ(const InputPicture::Picture& picture, const QString& output, const
 void writePng(const InputPicture::Picture& picture, const QString& output)
 {
     if (picture.image.isNull())
-        raiseConverterFault(ConverterFault::EmptyPng, {picture.size.width(), picture.size.height()});
+        raiseFault(ConverterFault::EmptyPng, {picture.size.width(), picture.size.height()});
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     if (!writer.write(picture.image))
-        raiseConverterFault(ConverterFault::PngWriteFailed);
+        raiseFault(ConverterFault::PngWriteFailed);
     OutputFile file(output);
     file.stream().writeBuffer(buffer.data().constData(), buffer.data().size());
     file.commit();

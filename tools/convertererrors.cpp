@@ -10,7 +10,7 @@ constexpr FailureEntry Faults[] = {
 
 } // namespace
 
-void raiseConverterFault(ConverterFault fault, std::initializer_list<qint64> numbers)
+void raiseFault(ConverterFault fault, std::initializer_list<qint64> numbers)
 {
     const FailureEntry& entry = Faults[std::size_t(fault)];
     QString message = QString::fromUtf8(entry.message);

@@ -27,4 +27,4 @@ enum class ConverterFault {
 
 // Raises the failure class of fault with its message, the placeholders %1, %2, ... of the
 // message filled with numbers in order.
-[[noreturn]] void raiseConverterFault(ConverterFault fault, std::initializer_list<qint64> numbers = {});
+[[noreturn]] void raiseFault(ConverterFault fault, std::initializer_list<qint64> numbers = {});

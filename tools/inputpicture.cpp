@@ -42,7 +42,7 @@ Picture readGraphic(const QString& fileName, const QString& extension, bool byNa
     TGraphic& graphic = *picture.graphic();
     // A metafile's frame may be far larger than any image; the others were bounded when read.
     if (!ImageLimits::fits(graphic.width(), graphic.height()))
-        raiseConverterFault(ConverterFault::TooLarge,
+        raiseFault(ConverterFault::TooLarge,
                             {graphic.width(), graphic.height(), ImageLimits::MaxPixels, ImageLimits::MaxSidePx});
     Picture result;
     result.size = QSize(graphic.width(), graphic.height());

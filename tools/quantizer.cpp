@@ -77,24 +77,24 @@ QImage toPalette(const QImage& image, const Options& options)
     const QImage rgba = libraryInput(image, options.transparentAtZero);
     std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
     if (!attr || liq_set_max_colors(attr.get(), 256) != LIQ_OK)
-        raiseConverterFault(ConverterFault::QuantizeFailed);
+        raiseFault(ConverterFault::QuantizeFailed);
     std::unique_ptr<liq_image, ImageDeleter> input(
         liq_image_create_rgba(attr.get(), rgba.constBits(), rgba.width(), rgba.height(), 0));
     if (!input)
-        raiseConverterFault(ConverterFault::QuantizeFailed);
+        raiseFault(ConverterFault::QuantizeFailed);
     if (options.transparentAtZero && liq_image_add_fixed_color(input.get(), liq_color{0, 0, 0, 0}) != LIQ_OK)
-        raiseConverterFault(ConverterFault::QuantizeFailed);
+        raiseFault(ConverterFault::QuantizeFailed);
     liq_result* quantized = nullptr;
     if (liq_image_quantize(input.get(), attr.get(), &quantized) != LIQ_OK)
-        raiseConverterFault(ConverterFault::QuantizeFailed);
+        raiseFault(ConverterFault::QuantizeFailed);
     std::unique_ptr<liq_result, ResultDeleter> result(quantized);
     if (liq_set_dithering_level(result.get(), options.dither) != LIQ_OK)
-        raiseConverterFault(ConverterFault::QuantizeFailed);
+        raiseFault(ConverterFault::QuantizeFailed);
 
     QImage indexed(rgba.width(), rgba.height(), QImage::Format_Indexed8);
     std::vector<unsigned char> pixels(size_t(rgba.width()) * size_t(rgba.height()));
     if (liq_write_remapped_image(result.get(), input.get(), pixels.data(), pixels.size()) != LIQ_OK)
-        raiseConverterFault(ConverterFault::QuantizeFailed);
+        raiseFault(ConverterFault::QuantizeFailed);
     for (int y = 0; y < indexed.height(); ++y)
         std::copy_n(pixels.data() + size_t(y) * size_t(indexed.width()), indexed.width(), indexed.scanLine(y));
     const liq_palette* palette = liq_get_palette(result.get());

@@ -10,7 +10,7 @@ constexpr FailureEntry Faults[] = {
 
 } // namespace
 
-void raisePngFault(PngFault fault)
+void raiseFault(PngFault fault)
 {
     raiseEntry(Faults[std::size_t(fault)]);
 }

@@ -53,7 +53,7 @@ enum class PngFault {
 };
 
 // Raises the failure class of fault with its message.
-[[noreturn]] void raisePngFault(PngFault fault);
+[[noreturn]] void raiseFault(PngFault fault);
 
 // Raises EPNGZLIBError with zlib's words for zlibCode, a zlib return code from Z_ERRNO (-1) to
 // Z_VERSION_ERROR (-6); any other code is reported as a data error.

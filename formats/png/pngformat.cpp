@@ -44,7 +44,7 @@ public:
         PngDecoder::inflateImageData(stream, fileStart, layout.imageData, expectedBytes);
     const bool dataEnded = verdict.code == Z_STREAM_END || verdict.code == Z_BUF_ERROR;
     if (dataEnded && verdict.bytes < expectedBytes)
-        raisePngFault(PngFault::MissingMultipleIDAT);
+        raiseFault(PngFault::MissingMultipleIDAT);
     raisePngZlibError(verdict.code < 0 ? verdict.code : Z_DATA_ERROR);
 }
 
@@ -70,12 +70,12 @@ bool imageDataCanFill(const Layout& layout)
         raiseImageDataFailure(layout, stream, fileStart);
     switch (session.failedChunk) {
     case PngChunks::IHDR:
-        raisePngFault(PngFault::InvalidIHDR);
+        raiseFault(PngFault::InvalidIHDR);
     case PngChunks::PLTE:
     case PngChunks::tRNS:
-        raisePngFault(PngFault::InvalidPalette);
+        raiseFault(PngFault::InvalidPalette);
     default:
-        raisePngFault(PngFault::UnknownCriticalChunk);
+        raiseFault(PngFault::UnknownCriticalChunk);
     }
 }
 
@@ -142,7 +142,7 @@ Image read(TStream& stream)
         raiseFault(PlatformFault::OutOfResources);
     Layout layout;
     if (const std::optional<PngFault> fault = PngChunks::check(stream, layout))
-        raisePngFault(*fault);
+        raiseFault(*fault);
 
     ImageLimits::checkPixels(layout.width, layout.height);
     if (!imageDataCanFill(layout))
@@ -174,7 +174,7 @@ Image read(TStream& stream)
     if (!PngDecoder::readPixels(session, rows.data(), layout.height))
         raiseDecodeFailure(session, layout, stream, fileStart);
     if (palette && !expandPalette(image, colors, layout.palette.size() / 3))
-        raisePngFault(PngFault::InvalidPalette);
+        raiseFault(PngFault::InvalidPalette);
 
     return {std::move(image), transparency};
 }

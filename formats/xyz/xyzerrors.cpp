@@ -8,7 +8,7 @@ constexpr FailureEntry Faults[] = {
 
 } // namespace
 
-void raiseXYZFault(XYZFault fault)
+void raiseFault(XYZFault fault)
 {
     raiseEntry(Faults[std::size_t(fault)]);
 }

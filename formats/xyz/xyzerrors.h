@@ -19,4 +19,4 @@ enum class XYZFault {
 };
 
 // Raises the failure class of fault with its message.
-[[noreturn]] void raiseXYZFault(XYZFault fault);
+[[noreturn]] void raiseFault(XYZFault fault);

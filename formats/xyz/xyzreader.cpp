@@ -24,7 +24,7 @@ quint16 readSide(TStream& source)
 {
     uchar bytes[2];
     if (source.read(bytes, 2) != 2)
-        raiseXYZFault(XYZFault::Header);
+        raiseFault(XYZFault::Header);
     return ByteFields::u16(bytes);
 }
 
@@ -34,7 +34,7 @@ QSize readHeader(TStream& source)
 {
     char magic[4];
     if (source.read(magic, 4) != 4 || std::memcmp(magic, Magic, 4) != 0)
-        raiseXYZFault(XYZFault::Header);
+        raiseFault(XYZFault::Header);
     const int width = readSide(source);
     return QSize(width, readSide(source));
 }
@@ -64,7 +64,7 @@ Decoded readFile(TStream& source, Pixels pixels, bool wholeFirst)
     TDecompressionStream body(source);
     uchar paletteBytes[PaletteBytes];
     if (body.read(paletteBytes, PaletteBytes) != PaletteBytes)
-        raiseXYZFault(XYZFault::Palette);
+        raiseFault(XYZFault::Palette);
     std::array<QRgb, 256> colors;
     decoded.palette.reserve(256);
     for (int i = 0; i < 256; ++i) {
@@ -77,7 +77,7 @@ Decoded readFile(TStream& source, Pixels pixels, bool wholeFirst)
         // Format_Indexed8 rows are padded to 4 bytes: each row is inflated straight into its line.
         for (int y = 0; y < decoded.height; ++y) {
             if (body.read(decoded.image.scanLine(y), decoded.width) != decoded.width)
-                raiseXYZFault(XYZFault::FileSize);
+                raiseFault(XYZFault::FileSize);
         }
     } else if (pixelCount > 0) {
         // Format_RGB32 rows are 4 x width bytes with no padding: the pixels are one run.
@@ -89,17 +89,17 @@ Decoded readFile(TStream& source, Pixels pixels, bool wholeFirst)
             for (qint64 i = 0; i < got; ++i)
                 out[done + i] = colors[indices[size_t(i)]];
             if (got < wanted)
-                raiseXYZFault(XYZFault::FileSize);
+                raiseFault(XYZFault::FileSize);
             done += got;
         }
     }
 
     // The last pixel may have been read while the Adler-32 still runs past the fetched chunk.
     if (!body.ended() && body.inputUsedUp() && source.position() < source.size() && !body.fetchAndVerifyEnd())
-        raiseXYZFault(XYZFault::FileSize);
+        raiseFault(XYZFault::FileSize);
     const qint64 size = source.size();
     if (source.position() < size)
-        raiseXYZFault(XYZFault::FileSize);
+        raiseFault(XYZFault::FileSize);
     return decoded;
 }
 

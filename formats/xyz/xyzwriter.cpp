@@ -30,7 +30,7 @@ QList<QRgb> palette332()
 void writeChecked(TStream& destination, const void* bytes, qint64 count)
 {
     if (destination.write(bytes, count) != count)
-        raiseXYZFault(XYZFault::Write);
+        raiseFault(XYZFault::Write);
 }
 
 } // namespace
@@ -79,7 +79,7 @@ void writePalette(TCompressionStream& body, const QList<QRgb>& entries)
         paletteBytes[3 * i + 2] = uchar(qBlue(entries[i]));
     }
     if (body.write(paletteBytes, sizeof paletteBytes) != qint64(sizeof paletteBytes))
-        raiseXYZFault(XYZFault::Write);
+        raiseFault(XYZFault::Write);
 }
 
 } // namespace
@@ -87,7 +87,7 @@ void writePalette(TCompressionStream& body, const QList<QRgb>& entries)
 void write(TStream& destination, QSize size, const QImage& source, const QList<QRgb>& palette, int zlibLevel)
 {
     if (!sizeWritable(size, source))
-        raiseXYZFault(XYZFault::Write);
+        raiseFault(XYZFault::Write);
     QImage image;
     if (size.width() > 0 && size.height() > 0)
         image = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
@@ -106,7 +106,7 @@ void write(TStream& destination, QSize size, const QImage& source, const QList<Q
             const qsizetype count = std::min(pixelCount - done, PiecePixels);
             mapper.map(pixels + done, indices.get(), count);
             if (body.write(indices.get(), count) != count)
-                raiseXYZFault(XYZFault::Write);
+                raiseFault(XYZFault::Write);
             done += count;
         }
     }
@@ -118,7 +118,7 @@ void writeIndexed(TStream& destination, QSize size, const QImage& indexed, int z
     const bool hasPixels = size.width() > 0 && size.height() > 0;
     if (!sizeWritable(size, indexed) || (hasPixels && indexed.format() != QImage::Format_Indexed8)
         || indexed.colorCount() > PaletteEntries)
-        raiseXYZFault(XYZFault::Write);
+        raiseFault(XYZFault::Write);
 
     writeHeader(destination, size);
     TCompressionStream body(destination, zlibLevel);
@@ -126,7 +126,7 @@ void writeIndexed(TStream& destination, QSize size, const QImage& indexed, int z
     if (hasPixels) {
         for (int y = 0; y < size.height(); ++y) {
             if (body.write(indexed.constScanLine(y), size.width()) != size.width())
-                raiseXYZFault(XYZFault::Write);
+                raiseFault(XYZFault::Write);
         }
     }
     body.finish();
