@@ -9,7 +9,10 @@ class TStream;
 // The quick way through an XYZ body (layout in xyzreader.h): when the source holds exactly one
 // complete zlib stream from its position to its end, the whole stream is inflated at once with
 // libdeflate. It answers only for bodies it can take whole and leaves every other case, and
-// every failure, to the chunked reader, which alone decides outcomes and messages.
+// every failure, to the chunked reader, which alone decides outcomes and messages. One known
+// difference: libdeflate takes a dynamic block that declares more length or distance codes than
+// deflate defines (287 or 288, 31 or 32), which zlib refuses; such a body, its data and
+// Adler-32 intact, is read here where the chunked reader would raise ECompressionError.
 namespace XYZWholeBody {
 
 // Reads the palette and pixelCount indices from the source's position into palette (256
