@@ -345,14 +345,21 @@ WmfBuilder wmfRedBelow()
     return b;
 }
 
+// The payload of EMR_STRETCHBLT: a DIB of width x height drawn whole over dest (logical units, its
+// width and height kept as given, negative ones included), rop the raster operation.
+QByteArray emfBlitPayload(const QRect& dest, quint32 rop, const QByteArray& dib, int width, int height)
+{
+    QByteArray r;
+    append32s(r, {0, 0, 0, 0, dest.x(), dest.y(), dest.width(), dest.height(), rop});
+    append32s(r, {0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0, 0, 108, 40, 148, dib.size() - 40, width, height});
+    return r + dib;
+}
+
 // The payload of EMR_ALPHABLEND and EMR_TRANSPARENTBLT (the layout of EMR_STRETCHBLT): a DIB of
 // width x height drawn whole over 40,30 - 120,90, parameter in the raster operation's place.
 QByteArray emfBlendPayload(quint32 parameter, const QByteArray& dib, int width, int height)
 {
-    QByteArray r;
-    append32s(r, {0, 0, 0, 0, lx(40), ly(30), 160, 120, parameter});
-    append32s(r, {0, 0, 0x3F800000, 0, 0, 0x3F800000, 0, 0, 0, 0, 108, 40, 148, dib.size() - 40, width, height});
-    return r + dib;
+    return emfBlitPayload(QRect(lx(40), ly(30), 160, 120), parameter, dib, width, height);
 }
 
 // The payload of EMR_GRADIENTFILL: vertices as x, y and a colour, pieces as vertex indices.
@@ -712,6 +719,22 @@ private slots:
         QTest::newRow("EMF TRANSPARENTBLT leaves its white out")
             << keyed.file(FrameRight, FrameBottom)
             << Pixels{{{60, 45}, {100, 45}, {60, 75}, {100, 75}}, {Red, Green, Blue, none}};
+
+        // Under a mapping that turns y up (20 units a pixel, the picture's top at 4880), as the
+        // writers of such files record it: a box of negative height from its top down. The DIB
+        // comes out upright; one less than a pixel high covers no pixel's centre and draws
+        // nothing.
+        const auto emfYUpBlit = [](int top, int height) {
+            EmfBuilder b = emfStart();
+            b.add(9, {BoxRight * 10, -BoxBottom * 10}).add(10, {1000, 2000 + BoxBottom * 10});
+            b.addRaw(77, emfBlitPayload(QRect(1800, top, 1600, height), 0x00CC0020, quadDib(), 2, 2));
+            return b.file(FrameRight, FrameBottom);
+        };
+        QTest::newRow("EMF STRETCHBLT under a mapping with y up")
+            << emfYUpBlit(4880 - 20 * 30, -20 * 60)
+            << Pixels{{{60, 45}, {100, 45}, {60, 75}, {100, 75}, {80, 29}, {80, 90}}, {Red, Green, Blue, White, none, none}};
+        QTest::newRow("EMF STRETCHBLT under a mapping with y up, 0.6 pixels high between two centres")
+            << emfYUpBlit(3643, -12) << Pixels{{{60, 61}, {60, 62}, {60, 63}}, {none, none, none}};
 
         // A blue line from 20,100 to 20,130, its start set before the path began.
         const auto emfLine = [](bool emptyPathBetween) {

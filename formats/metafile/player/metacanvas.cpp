@@ -513,38 +513,50 @@ void MetaCanvas::image(const QRectF& rawBox, const QImage& source, const QRectF&
 {
     if (inPath() || source.isNull() || rawBox.width() == 0 || rawBox.height() == 0)
         return;
-    const QRectF box = rawBox.normalized();
-    if (!prepare(box, 4))
+    if (!prepare(rawBox.normalized(), 4))
         return;
-    QImage drawn = source.mirrored(rawBox.width() < 0, rawBox.height() < 0);
-    QRectF from = rawSource;
-    if (rawBox.width() < 0)
-        from.moveLeft(source.width() - from.right());
-    if (rawBox.height() < 0)
-        from.moveTop(source.height() - from.bottom());
+    QImage keyed = source;
     if (rop == Gdi::RopSrcAnd)
-        drawn = RasterDraw::withColorKey(drawn, qRgb(255, 255, 255));
+        keyed = RasterDraw::withColorKey(source, qRgb(255, 255, 255));
     else if (rop == Gdi::RopSrcPaint)
-        drawn = RasterDraw::withColorKey(drawn, qRgb(0, 0, 0));
-    painter_.drawImage(box, drawn, from);
+        keyed = RasterDraw::withColorKey(source, qRgb(0, 0, 0));
+    drawImage(rawBox, keyed, rawSource);
 }
 
 void MetaCanvas::blendImage(const QRectF& rawBox, const QImage& source, const QRectF& rawSource, double opacity)
 {
     if (inPath() || source.isNull() || rawBox.width() == 0 || rawBox.height() == 0 || !(opacity > 0))
         return;
-    const QRectF box = rawBox.normalized();
-    if (!prepare(box, 4))
+    if (!prepare(rawBox.normalized(), 4))
         return;
-    const QImage drawn = source.mirrored(rawBox.width() < 0, rawBox.height() < 0);
-    QRectF from = rawSource;
-    if (rawBox.width() < 0)
-        from.moveLeft(source.width() - from.right());
-    if (rawBox.height() < 0)
-        from.moveTop(source.height() - from.bottom());
     painter_.setOpacity(std::min(opacity, 1.0));
-    painter_.drawImage(box, drawn, from);
+    drawImage(rawBox, source, rawSource);
     painter_.setOpacity(1);
+}
+
+void MetaCanvas::drawImage(const QRectF& rawBox, const QImage& source, const QRectF& rawSource)
+{
+    // A box of negative width or height mirrors the image, and so does a mapping that turns an
+    // axis round. Under a mapping that only scales and moves, both mirrorings go into the image
+    // and the box is mapped here: the painter's scaled drawing of an image under a mirroring
+    // transform reads outside the image when the box lies between two pixel centres.
+    bool mirrorX = rawBox.width() < 0;
+    bool mirrorY = rawBox.height() < 0;
+    QRectF box = rawBox.normalized();
+    const QTransform toDest = logicalToDest();
+    if (toDest.type() <= QTransform::TxScale) {
+        mirrorX = mirrorX != (toDest.m11() < 0);
+        mirrorY = mirrorY != (toDest.m22() < 0);
+        box = toDest.mapRect(box);
+        painter_.resetTransform();
+    }
+    const QImage drawn = source.mirrored(mirrorX, mirrorY);
+    QRectF from = rawSource;
+    if (mirrorX)
+        from.moveLeft(source.width() - from.right());
+    if (mirrorY)
+        from.moveTop(source.height() - from.bottom());
+    painter_.drawImage(box, drawn, from);
 }
 
 void MetaCanvas::beginPath()

@@ -152,6 +152,8 @@ private:
     QBrush brush() const { return brush(dcs_.current().brush); }
     QBrush brush(const MetaBrush& b) const;
     void drawShape(const QPainterPath& shape, bool fill, bool stroke);
+    // After prepare(): the part source (image pixels) of image into rawBox (logical units).
+    void drawImage(const QRectF& rawBox, const QImage& image, const QRectF& source);
     void drawPolygonal(const QPolygonF& points, bool closed);
 
     QPainter& painter_;
