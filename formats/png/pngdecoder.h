@@ -57,6 +57,17 @@ bool readPixels(Session& session, std::uint8_t* const* rows, std::uint32_t heigh
 
 void release(Session& session);
 
+// Owns one session and releases it on every path out of a decode, a failed allocation included.
+class SessionGuard {
+public:
+    SessionGuard() = default;
+    SessionGuard(const SessionGuard&) = delete;
+    SessionGuard& operator=(const SessionGuard&) = delete;
+    ~SessionGuard() { release(session); }
+
+    Session session;
+};
+
 // zlib's verdict on the image data of a file whose decoding failed, inflating the IDAT data in
 // file order and stopping once it yields more than maxBytes: the zlib return code that ended
 // the run (Z_BUF_ERROR when the data ends before the stream does, Z_OK when maxBytes was

@@ -20,17 +20,6 @@ namespace {
 
 using PngChunks::Layout;
 
-// Ends the session on every path out of the decode, including failures raised in between.
-class SessionGuard {
-public:
-    SessionGuard() = default;
-    SessionGuard(const SessionGuard&) = delete;
-    SessionGuard& operator=(const SessionGuard&) = delete;
-    ~SessionGuard() { PngDecoder::release(session); }
-
-    PngDecoder::Session session;
-};
-
 // The failure for image data that cannot make the image. Data that ends, whole or cut short,
 // before the image is complete lacks image parts: the IDATs are contiguous, so what follows
 // them is another chunk. Otherwise zlib names the fault of the compressed data, when there is
@@ -159,7 +148,7 @@ Image read(TStream& stream)
 
     stream.seek(fileStart, TStream::Origin::Begin);
     PngByteSource source(stream);
-    SessionGuard guard;
+    PngDecoder::SessionGuard guard;
     PngDecoder::Session& session = guard.session;
     if (!PngDecoder::readHeader(session, source,
                                 palette ? PngDecoder::Output::PaletteIndices : PngDecoder::Output::Argb32))

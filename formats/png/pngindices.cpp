@@ -12,16 +12,6 @@ namespace PngIndices {
 
 namespace {
 
-// Ends the session on every path out of the decode, a failed allocation included.
-struct SessionGuard {
-    SessionGuard() = default;
-    SessionGuard(const SessionGuard&) = delete;
-    SessionGuard& operator=(const SessionGuard&) = delete;
-    ~SessionGuard() { PngDecoder::release(session); }
-
-    PngDecoder::Session session;
-};
-
 QList<QRgb> colorTable(const PngChunks::Layout& layout)
 {
     QList<QRgb> table;
@@ -47,7 +37,7 @@ QImage read(TStream& stream)
 
     stream.seek(fileStart, TStream::Origin::Begin);
     PngByteSource source(stream);
-    SessionGuard guard;
+    PngDecoder::SessionGuard guard;
     if (!PngDecoder::readHeader(guard.session, source, PngDecoder::Output::PaletteIndices))
         return {};
     QImage image = ImageLimits::allocate(layout.width, layout.height, QImage::Format_Indexed8);
