@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <exception>
-#include <initializer_list>
 
 // The shape of a failure family: one X-macro lists each cause once as (cause, exception class,
 // message), and the family makes from that one list its exception classes, its enum of causes
@@ -32,8 +31,8 @@ void raiseFailure(const QString& message)
 
 // Raises the failure of an entry with its message, the pattern's placeholders filled from args
 // in turn (formatMessage).
-[[noreturn]] inline void raiseEntry(const FailureEntry& entry, std::initializer_list<QString> args = {})
+[[noreturn]] inline void raiseEntry(const FailureEntry& entry, const QStringList& args = {})
 {
-    entry.raise(args.size() == 0 ? QString::fromUtf8(entry.message) : formatMessage(entry.message, args));
+    entry.raise(args.isEmpty() ? QString::fromUtf8(entry.message) : formatMessage(entry.message, args));
     std::terminate(); // not reached: every raise function throws
 }

@@ -1,6 +1,6 @@
 #include "platform/format.h"
 
-QString formatMessage(const char* utf8Pattern, std::initializer_list<QString> args)
+QString formatMessage(const char* utf8Pattern, const QStringList& args)
 {
     const QString pattern = QString::fromUtf8(utf8Pattern);
     QString result;

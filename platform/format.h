@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QString>
-
-#include <initializer_list>
+#include <QStringList>
 
 // Fills a stored message pattern: each "%s", "%d" or "%p" takes the next argument in turn,
 // "%%" stands for one percent sign. Arguments are already formatted as text.
-QString formatMessage(const char* utf8Pattern, std::initializer_list<QString> args);
+QString formatMessage(const char* utf8Pattern, const QStringList& args);

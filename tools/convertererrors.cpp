@@ -1,7 +1,5 @@
 #include "tools/convertererrors.h"
 
-#include <exception>
-
 namespace {
 
 constexpr FailureEntry Faults[] = {
@@ -12,10 +10,8 @@ constexpr FailureEntry Faults[] = {
 
 void raiseFault(ConverterFault fault, std::initializer_list<qint64> numbers)
 {
-    const FailureEntry& entry = Faults[std::size_t(fault)];
-    QString message = QString::fromUtf8(entry.message);
+    QStringList args;
     for (qint64 number : numbers)
-        message = message.arg(number);
-    entry.raise(message);
-    std::terminate(); // not reached: every raise function throws
+        args.append(QString::number(number));
+    raiseEntry(Faults[std::size_t(fault)], args);
 }

@@ -13,11 +13,11 @@
     X(TooManyColorsWithAlpha, ETooManyColorsWithAlpha,                                                 \
       "The image has more than 255 colours besides its transparent parts, and an XYZ file holds 256 "   \
       "with index 0 for them; convert with --quantize to reduce them")                                 \
-    X(EmptyPng, EEmptyPng, "The image is empty (%1 x %2 pixels), and a PNG file cannot hold an empty image") \
+    X(EmptyPng, EEmptyPng, "The image is empty (%d x %d pixels), and a PNG file cannot hold an empty image") \
     X(QuantizeFailed, EQuantizeFailed, "The colours of the image could not be reduced to 256")       \
     X(PngWriteFailed, EPngWriteFailed, "The image could not be encoded as PNG")                        \
     X(TooLarge, EImageTooLarge,                                                                        \
-      "The image is %1 x %2 pixels, larger than the converter renders (at most %3 pixels, %4 on a side)")
+      "The image is %d x %d pixels, larger than the converter renders (at most %d pixels, %d on a side)")
 
 VISTREL_CONVERTER_FAULTS(VISTREL_FAILURE_CLASS)
 
@@ -25,6 +25,6 @@ enum class ConverterFault {
     VISTREL_CONVERTER_FAULTS(VISTREL_FAILURE_CAUSE)
 };
 
-// Raises the failure class of fault with its message, the placeholders %1, %2, ... of the
-// message filled with numbers in order.
+// Raises the failure class of fault with its message, its placeholders filled with numbers in
+// order.
 [[noreturn]] void raiseFault(ConverterFault fault, std::initializer_list<qint64> numbers = {});
