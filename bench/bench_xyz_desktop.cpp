@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     {
         TFileStream file(path, TFileStream::Mode::Create);
         const QImage picture = makePicture();
-        XYZWriter::writeIndexed(file, picture.size(), picture, 9);
+        XYZWriter::writeIndexed(file, picture.size(), picture, picture.colorTable(), 9);
     }
     const auto reg = [](const std::string& name, auto&& function, auto... args) {
         benchmark::RegisterBenchmark(name.c_str(), function, args...)

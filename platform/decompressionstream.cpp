@@ -63,6 +63,28 @@ qint64 TDecompressionStream::read(void* buffer, qint64 count)
     return delivered;
 }
 
+TDecompressionStream::Rest TDecompressionStream::discardFetchedRest(qint64 limit)
+{
+    unsigned char scratch[4096];
+    qint64 discarded = 0;
+    while (!ended_) {
+        if (discarded > limit)
+            return Rest::BeyondLimit;
+        zlib_->next_out = scratch;
+        zlib_->avail_out = sizeof scratch;
+        const int result = inflate(zlib_.get(), Z_NO_FLUSH);
+        // With room for data, no progress means the input is used up.
+        if (result == Z_BUF_ERROR)
+            return discarded > 0 ? Rest::DataCutOff : Rest::CutOff;
+        if (result == Z_STREAM_END)
+            ended_ = true;
+        else if (result != Z_OK)
+            raiseFault(PlatformFault::Compression);
+        discarded += qint64(sizeof scratch - zlib_->avail_out);
+    }
+    return discarded > limit ? Rest::BeyondLimit : Rest::Ended;
+}
+
 bool TDecompressionStream::fetchAndVerifyEnd()
 {
     if (ended_ || zlib_->avail_in != 0 || !fetch())

@@ -39,6 +39,19 @@ public:
     // ends first or further data follows. A wrong check raises ECompressionError "Fehler".
     bool fetchAndVerifyEnd();
 
+    // What became of the rest of a stream whose data the reader did not want.
+    enum class Rest {
+        Ended,       // the stream ended, its Adler-32 verified, after at most the limit of data
+        CutOff,      // the fetched input ran out before the stream's end, no data having come out
+        DataCutOff,  // the fetched input ran out before the stream's end, after some data
+        BeyondLimit, // more than the limit of data came out
+    };
+    // Inflates the rest of the stream from the input already fetched (nothing more is fetched),
+    // throwing its data away, until one of the three above. A rejected rest or a wrong Adler-32
+    // raises ECompressionError "Fehler". Deflate expands up to about a thousandfold, so limit is
+    // what bounds the work, in bytes of data.
+    Rest discardFetchedRest(qint64 limit);
+
 private:
     // Fetches the next chunk when the input is used up; false when the source gives nothing.
     bool fetch();

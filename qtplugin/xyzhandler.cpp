@@ -158,7 +158,8 @@ bool XYZHandler::writeImage(const QImage& image)
     const int level = zlibLevel(quality_);
     if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
         || image.format() == QImage::Format_MonoLSB) {
-        XYZWriter::writeIndexed(file, image.size(), image.convertToFormat(QImage::Format_Indexed8), level);
+        const QImage indexed = image.convertToFormat(QImage::Format_Indexed8);
+        XYZWriter::writeIndexed(file, indexed.size(), indexed, indexed.colorTable(), level);
         return true;
     }
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);

@@ -662,11 +662,52 @@ private slots:
         QCOMPARE(runTool({input, xyz}).exitCode, 0);
         const auto image = readXYZ(xyz);
         QCOMPARE(QSize(image->width(), image->height()), QSize(0, 5));
+        QCOMPARE(image->palette(), body.palette);
 
         const Run refused = runTool({input, png});
         QCOMPARE(refused.exitCode, 1);
         QCOMPARE(refused.err, input + ": The image is empty (0 x 5 pixels), and a PNG file cannot hold an empty image\n");
         QVERIFY(!QFile::exists(png));
+    }
+
+    // A flipped bit that leaves the stream yielding a palette and pixels (wrong ones) before its
+    // end: the converter refuses the file rather than write those pixels.
+    void damagedStreamIsRefused()
+    {
+        Body body = patternBody(320, 240);
+        for (qsizetype i = 0; i < body.indices.size(); ++i)
+            body.indices[i] = char((i % 320) / 16 + (i / 320) / 12);
+        const QByteArray bytes = body.bytes();
+        const QByteArray stream = zlibStream(bytes, 9);
+        // The first flip after which zlib still hands out the whole body, other than it was.
+        QByteArray damaged;
+        for (qsizetype bit = 16; bit < (stream.size() - 4) * 8 && damaged.isNull(); ++bit) {
+            QByteArray flipped = stream;
+            flipped[bit / 8] = char(flipped[bit / 8] ^ (1 << (bit % 8)));
+            QByteArray out(bytes.size(), '\0');
+            z_stream z{};
+            inflateInit(&z);
+            z.next_in = reinterpret_cast<Bytef*>(flipped.data());
+            z.avail_in = uInt(flipped.size());
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            const int result = inflate(&z, Z_NO_FLUSH);
+            if ((result == Z_OK || result == Z_STREAM_END) && z.avail_out == 0 && out != bytes)
+                damaged = flipped;
+            inflateEnd(&z);
+        }
+        QVERIFY(!damaged.isNull());
+
+        QTemporaryDir dir;
+        const QString input = dir.filePath("damaged.xyz");
+        writeFile(input, file(body, damaged));
+        for (const char* output : {"out.png", "out.xyz"}) {
+            const Run run = runTool({input, dir.filePath(output)});
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.startsWith(input + ": Fehler") || run.err.startsWith(input + ": Invalid XYZ file"),
+                     qPrintable(run.err));
+            QVERIFY(!QFile::exists(dir.filePath(output)));
+        }
     }
 
     void moreThan256ColoursNeedQuantize()
@@ -920,6 +961,23 @@ private slots:
         QTest::newRow("32-bit info header: no alpha")
             << bmpFile(2, 1, 32, 0, 40, {}, {}, twoPixels)
             << QList<QRgb>{qRgb(0x30, 0x20, 0x10), qRgb(0x60, 0x50, 0x40)};
+        QTest::newRow("v3 56-byte header with an alpha mask")
+            << bmpFile(2, 1, 32, 3, 56, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {},
+                       QByteArray::fromHex("1020308040506000"))
+            << QList<QRgb>{qRgba(0x30, 0x20, 0x10, 0x80), qRgba(0x60, 0x50, 0x40, 0)};
+        // A fourth byte its writer left empty: every alpha 0 is no alpha channel.
+        QTest::newRow("alpha mask, every alpha 0: opaque")
+            << bmpFile(2, 1, 32, 3, 108, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {},
+                       QByteArray::fromHex("1020300040506000"))
+            << QList<QRgb>{qRgb(0x30, 0x20, 0x10), qRgb(0x60, 0x50, 0x40)};
+        QTest::newRow("16-bit 1-5-5-5, every alpha bit 0: opaque")
+            << bmpFile(2, 1, 16, 3, 108, {0x7C00, 0x03E0, 0x001F, 0x8000}, {}, QByteArray::fromHex("1f00e003"))
+            << QList<QRgb>{qRgb(0, 0, 255), qRgb(0, 255, 0)};
+        // Channels of 1, 30 and 1 bits: each one's largest value gives 255.
+        QTest::newRow("masks of 1, 30 and 1 bits, all ones: white")
+            << bmpFile(2, 1, 32, 3, 108, {0x80000000, 0x7FFFFFFE, 0x00000001, 0}, {},
+                       QByteArray::fromHex("ffffffff00000000"))
+            << QList<QRgb>{qRgb(255, 255, 255), qRgb(0, 0, 0)};
     }
 
     void bitmapAlphaReachesPng()
@@ -935,6 +993,45 @@ private slots:
         const QImage written = QImage(png).convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(written.pixel(0, 0), pixels[0]);
         QCOMPARE(written.pixel(1, 0), pixels[1]);
+    }
+
+    // Bitmaps of other writers whose alpha mask is declared and whose alpha is 0 throughout:
+    // converted, they are opaque in their suite's reference colours (the suite's rendering
+    // keeps those colours at alpha 0).
+    void corpusBitmapsWithAnEmptyAlphaAreOpaque_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"V3_A1_R5_G5_B5", "V3_A1_R5_G5_B5_Top_Down", "V3_A4_R4_G4_B4", "V3_A4_R4_G4_B4_Top_Down"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void corpusBitmapsWithAnEmptyAlphaAreOpaque()
+    {
+        QFETCH(QString, name);
+        const QDir corpus(QStringLiteral(VISTREL_CORPUS));
+        const QString bmp = corpus.filePath("files/bmp/image-rs/" + name + ".bmp");
+        if (!QFile::exists(bmp))
+            QSKIP("no corpus beside the project");
+        const QImage reference = QImage(corpus.filePath("refs/bmp/image-rs/" + name + ".bmp.png"))
+                                     .convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!reference.isNull());
+        QTemporaryDir dir;
+        const QString png = dir.filePath("out.png");
+        const Run run = runTool({bmp, png});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        const QImage written = QImage(png).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(written.size(), reference.size());
+        for (int y = 0; y < written.height(); ++y) {
+            for (int x = 0; x < written.width(); ++x) {
+                const QRgb a = written.pixel(x, y), b = reference.pixel(x, y);
+                const bool near = qAlpha(a) == 255 && std::abs(qRed(a) - qRed(b)) <= 1
+                                  && std::abs(qGreen(a) - qGreen(b)) <= 1 && std::abs(qBlue(a) - qBlue(b)) <= 1;
+                if (!near)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, the reference %4")
+                                         .arg(x).arg(y).arg(a, 8, 16, QLatin1Char('0')).arg(b, 8, 16, QLatin1Char('0'))));
+            }
+        }
     }
 };
 

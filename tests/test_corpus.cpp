@@ -286,6 +286,23 @@ int bmpBitCount(const QString& fileName)
     return u16(FileHeaderBytes) == CoreHeaderBytes ? u16(FileHeaderBytes + 10) : u16(FileHeaderBytes + 14);
 }
 
+// A suite may render a bitmap whose declared alpha is 0 throughout at that alpha; such a bitmap
+// is opaque (its writer left the fourth byte empty), so its reference's colours count as opaque.
+QImage opaqueWhenAlphaEmpty(const QImage& reference)
+{
+    QImage argb = reference.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        if (std::any_of(line, line + argb.width(), [](QRgb pixel) { return qAlpha(pixel) != 0; }))
+            return reference;
+    }
+    for (int y = 0; y < argb.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(argb.scanLine(y));
+        std::for_each(line, line + argb.width(), [](QRgb& pixel) { pixel |= 0xFF000000u; });
+    }
+    return argb;
+}
+
 // Keeps the two images of a mismatch for looking at, beside the test's working folder.
 QString keepForLooking(const QString& path, const QImage& drawn, const QImage& reference)
 {
@@ -363,6 +380,9 @@ class TestCorpus : public QObject {
         QImage reference(referenceFile);
         if (reference.isNull())
             return {QStringLiteral("cannot read the reference %1").arg(referenceFile)};
+        const QString kind = QFileInfo(row.path).suffix().toLower();
+        if (kind == QLatin1String("bmp"))
+            reference = opaqueWhenAlphaEmpty(reference);
         reference = reference.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         if (drawn.size() != reference.size())
             return {QStringLiteral("drawn %1 x %2, the reference is %3 x %4")
@@ -370,7 +390,6 @@ class TestCorpus : public QObject {
                         .arg(drawn.height())
                         .arg(reference.width())
                         .arg(reference.height())};
-        const QString kind = QFileInfo(row.path).suffix().toLower();
         const bool jpeg = kind == QLatin1String("jpg") || kind == QLatin1String("jpeg");
         const Difference d = difference(drawn, reference, kind == QLatin1String("bmp") ? std::optional(bitmapRule(row, reference)) : std::nullopt);
         const bool same = jpeg ? d.mean <= 2.0 : d.largest <= 1;

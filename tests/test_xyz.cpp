@@ -163,11 +163,17 @@ private slots:
             QTest::addRow("%d x %d, the palette alone", w, h) << file(empty, storedStream(empty.bytes())) << empty;
         }
         {
-            // More data than the palette and the pixels, and a wrong Adler-32 after it: never looked at.
+            // More data than the palette and the pixels: inflated for the check, which holds.
             const Body b = patternBody(5, 3);
-            const QByteArray stream = storedStream(b.bytes() + QByteArray(40, '\7'));
-            QTest::newRow("surplus data and its check never verified")
-                << file(b, withByteFlipped(stream, stream.size() - 1)) << b;
+            QTest::newRow("surplus data and its right check")
+                << file(b, storedStream(b.bytes() + QByteArray(40, '\7'))) << b;
+            // The stream's end runs past the end of the file: the pixels are whole.
+            QTest::newRow("check cut off by the end of the file") << file(b, storedStream(b.bytes()).chopped(2)) << b;
+            const QByteArray notLast = storedStream(b.bytes() + QByteArray(1, '\0'), b.bytes().size());
+            QTest::newRow("last block cut off by the end of the file")
+                << file(b, notLast.left(2 + 5 + b.bytes().size())) << b;
+            QTest::newRow("surplus data as large as the body and its right check")
+                << file(b, zlibStream(b.bytes() + QByteArray(b.bytes().size(), '\0'), 9)) << b;
         }
         {
             // Stream ends at offset 70,000: the second chunk (to 131,080) reaches the file's end.
@@ -272,6 +278,28 @@ private slots:
                 << "ECompressionError" << "Fehler";
         }
         {
+            // Surplus data in the stream is inflated for its check.
+            const Body b = patternBody(5, 3);
+            const QByteArray stream = storedStream(b.bytes() + QByteArray(40, '\7'));
+            QTest::newRow("surplus data and a wrong check")
+                << file(b, withByteFlipped(stream, stream.size() - 1)) << "ECompressionError" << "Fehler";
+            // Further data that runs past the end of the file cannot be checked.
+            QTest::newRow("surplus data cut off by the end of the file")
+                << file(b, stream.chopped(20)) << "EXYZFileSizeError" << FileSizeText;
+            // The body in a stored block that is not the last, then a block of the reserved type.
+            const QByteArray notLast = storedStream(b.bytes() + QByteArray(1, '\0'), b.bytes().size());
+            QTest::newRow("surplus data that is not deflate")
+                << file(b, notLast.left(2 + 5 + b.bytes().size()) + QByteArray("\x07\0\0\0\0\0", 6))
+                << "ECompressionError" << "Fehler";
+            // A rest larger than the palette and the pixels is not inflated on.
+            const qsizetype body = b.bytes().size();
+            QTest::newRow("surplus data larger than the body")
+                << file(b, zlibStream(b.bytes() + QByteArray(body + 1, '\0'), 9)) << "EXYZFileSizeError" << FileSizeText;
+            const QByteArray asLarge = zlibStream(b.bytes() + QByteArray(body, '\0'), 9);
+            QTest::newRow("surplus data as large as the body, wrong check")
+                << file(b, withByteFlipped(asLarge, asLarge.size() - 2)) << "ECompressionError" << "Fehler";
+        }
+        {
             const Body b = bodyForStreamLength(70000 - 8, 8);
             QTest::newRow("stream to 70,000 and 70,000 bytes appended (140,000)")
                 << file(b, storedStream(b.bytes())) + QByteArray(70000, '\1') << "EXYZFileSizeError" << FileSizeText;
@@ -329,6 +357,50 @@ private slots:
         }
         if (className == "EXYZHeaderError" || className == "EOutOfResources")
             QCOMPARE(ImageLimits::allocatedBytes(), allocatedBefore);
+    }
+
+    // A damaged stream never loads as a wrong picture: every bit of a small file's zlib stream
+    // flipped in turn gives a failure of the format's own or exactly the original picture, read
+    // either way. Many flips still yield a palette and pixels, wrong ones, before the stream's end.
+    void everyFlippedBitFailsOrChangesNothing()
+    {
+        Body b;
+        b.width = 24;
+        b.height = 16;
+        b.palette = patternBody(1, 1).palette;
+        for (int y = 0; y < b.height; ++y) {
+            for (int x = 0; x < b.width; ++x)
+                b.indices.append(char(x == y ? 7 : (x / 4 + y / 3) % 5));
+        }
+        const QByteArray original = file(b, zlibStream(b.bytes(), 9));
+        const QSet<QString> formatFailures{"ECompressionError", "EXYZPaletteError", "EXYZFileSizeError"};
+        int failed = 0, loaded = 0;
+        for (qsizetype bit = 8 * 8; bit < original.size() * 8; ++bit) {
+            QByteArray damaged = original;
+            damaged[bit / 8] = char(damaged[bit / 8] ^ (1 << (bit % 8)));
+            for (const bool whole : {true, false}) {
+                TMemoryStream stream(damaged);
+                XYZReader::Decoded decoded;
+                const std::optional<RaisedFailure> failure = failureOf([&] {
+                    decoded = whole ? XYZReader::read(stream, XYZReader::Pixels::Indices)
+                                    : XYZReader::readChunked(stream, XYZReader::Pixels::Indices);
+                });
+                const QString where = QStringLiteral("bit %1, read %2").arg(bit).arg(whole ? "whole" : "in chunks");
+                if (failure) {
+                    QVERIFY2(formatFailures.contains(failure->className), qPrintable(where + ": " + failure->className));
+                    ++failed;
+                    continue;
+                }
+                ++loaded;
+                QVERIFY2(decoded.palette == b.palette, qPrintable(where + ": another palette"));
+                for (int y = 0; y < b.height; ++y) {
+                    const QByteArray row(reinterpret_cast<const char*>(decoded.image.constScanLine(y)), b.width);
+                    QVERIFY2(row == b.indices.mid(y * b.width, b.width), qPrintable(where + ": other pixels"));
+                }
+            }
+        }
+        QVERIFY(failed > 0);
+        QVERIFY(loaded > 0); // the bits that pad the last block to a whole byte are not read
     }
 
     // The end of the first chunk falls inside the Adler-32: the rest of the check is fetched and

@@ -131,9 +131,11 @@ QImage xyzIndices(const QImage& image, const Settings& settings, const Warnings&
 void writeXYZ(const InputPicture::Picture& picture, const QString& output, const Settings& settings,
               const Warnings& warn)
 {
+    // An empty picture keeps the palette its file holds.
     const QImage indexed = picture.image.isNull() ? QImage() : xyzIndices(picture.image, settings, warn);
+    const QList<QRgb> palette = indexed.isNull() ? picture.palette : indexed.colorTable();
     OutputFile file(output);
-    XYZWriter::writeIndexed(file.stream(), picture.size, indexed, settings.zlibLevel);
+    XYZWriter::writeIndexed(file.stream(), picture.size, indexed, palette, settings.zlibLevel);
     file.commit();
 }
 

@@ -63,6 +63,8 @@ Picture readBmp(const QString& fileName)
     const BmpFormat::Bitmap bitmap = BmpFormat::read(stream, options);
     Picture result;
     result.size = bitmap.image.size();
+    if (bitmap.image.isNull() || bitmap.image.format() == QImage::Format_Indexed8)
+        result.palette = bitmap.palette;
     result.image = bitmap.image.format() == QImage::Format_Indexed8 || bitmap.image.isNull()
                        ? bitmap.image
                        : bitmap.image.convertToFormat(QImage::Format_ARGB32);
@@ -78,6 +80,7 @@ Picture readXYZ(const QString& fileName)
     Picture result;
     result.size = QSize(decoded.width, decoded.height);
     result.image = std::move(decoded.image);
+    result.palette = std::move(decoded.palette);
     return result;
 }
 
@@ -89,6 +92,7 @@ Picture readPng(const QString& fileName, const QString& extension)
         return readGraphic(fileName, extension, false);
     Picture result;
     result.size = indexed.size();
+    result.palette = indexed.colorTable();
     result.image = std::move(indexed);
     return result;
 }

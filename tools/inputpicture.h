@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
+#include <QRgb>
 #include <QSize>
 #include <QString>
 
@@ -17,6 +19,9 @@ struct Picture {
     // with their alpha where the file gives one) and each pixel the file's index. Otherwise
     // Format_ARGB32 with the picture's own transparency. Null when a side is 0.
     QImage image;
+    // The file's palette in its order, for an indexed input (also when a side is 0); empty
+    // for the others.
+    QList<QRgb> palette;
     QSize size;
 };
 

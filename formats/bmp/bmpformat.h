@@ -31,7 +31,8 @@ struct Options {
     // colour table is the palette, padded with black to cover every index the pixels use (an
     // index beyond the table is drawn black), and RLE gaps index 0 (drawn in entry 0's colour).
     bool indices = false;
-    // The alpha of a header with an alpha mask is kept: Format_ARGB32 (DibDecoder::Alpha::Masked).
+    // The alpha of a header with an alpha mask is kept: Format_ARGB32 (DibDecoder::Alpha::Masked),
+    // unless every pixel's alpha is 0: such a bitmap is opaque, Format_RGB32.
     bool alpha = false;
 };
 Bitmap read(TStream& stream, const Options& options);

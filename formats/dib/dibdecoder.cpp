@@ -113,6 +113,21 @@ void convertRow(const DibHeader::Header& header, const Colors& colors, const Cha
     }
 }
 
+// An alpha channel of zeros is no alpha channel: writers that leave the fourth byte empty fill
+// it with 0, and browsers and image libraries show such a bitmap opaque. Decided over the whole
+// image, after its last pixel: one pixel with an alpha above 0 keeps the channel as it is.
+void dropEmptyAlpha(QImage& image)
+{
+    if (image.format() != QImage::Format_ARGB32)
+        return;
+    const qint64 pixels = qint64(image.bytesPerLine() / 4) * image.height();
+    auto* first = reinterpret_cast<QRgb*>(image.bits());
+    if (std::any_of(first, first + pixels, [](QRgb pixel) { return qAlpha(pixel) != 0; }))
+        return;
+    std::for_each(first, first + pixels, [](QRgb& pixel) { pixel |= 0xFF000000u; });
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
 // Decodes rows stored rows, each stride bytes, that nextRows(count) hands out count at a time
 // (a pointer to them, valid until the next call), into a newly allocated image.
 template <class NextRows>
@@ -137,6 +152,7 @@ QImage decodeRows(const DibHeader::Header& header, const QList<QRgb>& palette, q
             convertRow(header, colors, channels, keepAlpha, maskAlpha, stored, out);
         }
     }
+    dropEmptyAlpha(image);
     return image;
 }
 

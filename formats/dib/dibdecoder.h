@@ -16,7 +16,9 @@ class TStream;
 // decodePixels(). Every bound is checked before the image is allocated.
 namespace DibDecoder {
 
-// What becomes of the fourth byte of 32-bit BI_RGB pixels.
+// What becomes of the fourth byte of 32-bit BI_RGB pixels. Where an alpha is taken and every
+// pixel's alpha is 0, the image is opaque: Format_RGB32 with the pixels' colours (the fourth
+// byte left empty by its writer, as browsers and image libraries read it).
 enum class Alpha {
     Ignored, // Format_RGB32 for every DIB
     Kept,    // Format_ARGB32 with that byte as alpha for 32-bit BI_RGB, Format_RGB32 otherwise

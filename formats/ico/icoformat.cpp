@@ -74,19 +74,6 @@ QImage decodePng(const Entry& entry)
     }
 }
 
-// Whether any pixel of a Format_ARGB32 image has an alpha above 0.
-bool hasAlpha(const QImage& image)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(line[x]) != 0)
-                return true;
-        }
-    }
-    return false;
-}
-
 // The AND mask as alpha: 0 where its bit is set, 255 elsewhere.
 void applyMask(QImage& image, const uchar* mask, qint64 maskStride, bool topDown)
 {
@@ -102,7 +89,8 @@ void applyMask(QImage& image, const uchar* mask, qint64 maskStride, bool topDown
 }
 
 // A DIB image: 32-bit pixels with an alpha of their own keep it; all others (including 32-bit
-// pixels whose alpha is zero throughout, written before icons had alpha) take it from the mask.
+// pixels whose alpha is zero throughout, written before icons had alpha, which the decoder
+// answers opaque) take it from the mask.
 QImage decodeDib(const Entry& entry)
 {
     const DibHeader::Header header = DibHeader::read(entry.image, entry.bytes, ImagingFault::InvalidIcon);
@@ -122,7 +110,7 @@ QImage decodeDib(const Entry& entry)
 
     QImage image = DibDecoder::decodePixels(header, palette, entry.image + header.tablesBytes(),
                                             entry.bytes - header.tablesBytes(), height, DibDecoder::Alpha::Kept);
-    if (image.format() != QImage::Format_ARGB32 || !hasAlpha(image)) {
+    if (image.format() != QImage::Format_ARGB32) {
         image.reinterpretAsFormat(QImage::Format_ARGB32);
         applyMask(image, entry.image + maskOffset, maskStride, header.topDown);
     }

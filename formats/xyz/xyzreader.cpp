@@ -100,6 +100,18 @@ Decoded readFile(TStream& source, Pixels pixels, bool wholeFirst)
     const qint64 size = source.size();
     if (source.position() < size)
         raiseFault(XYZFault::FileSize);
+    // A stream that goes on after the last pixel is most often a damaged one that still yields
+    // the palette and the pixels, wrong ones: what the file holds of the rest is inflated for its
+    // Adler-32. A rest larger than the body itself is refused rather than inflated on, so this
+    // costs at most what the read did. A stream whose data ends with the last pixel and whose end
+    // is cut off by the end of the file loads; one whose further data is cut off cannot be told
+    // from a damaged one and is refused.
+    if (!body.ended()) {
+        using Rest = TDecompressionStream::Rest;
+        const Rest rest = body.discardFetchedRest(PaletteBytes + pixelCount);
+        if (rest == Rest::DataCutOff || rest == Rest::BeyondLimit)
+            raiseFault(XYZFault::FileSize);
+    }
     return decoded;
 }
 

@@ -45,7 +45,12 @@ QSize readHeader(TStream& source);
 //  - after the last pixel the source's position is before its end: EXYZFileSizeError. The source
 //    is fetched in chunks of 65,536 bytes from offset 8, only when the inflater has used up its
 //    input, so surplus bytes within the last chunk fetched go unnoticed. When the last chunk
-//    fetched ends inside the Adler-32, one more chunk is fetched and the check verified.
+//    fetched ends inside the Adler-32, one more chunk is fetched and the check verified;
+//  - a zlib stream whose data goes on after the last pixel: the rest that the file holds is
+//    inflated and thrown away, and a rejected rest or a wrong Adler-32 raises ECompressionError
+//    "Fehler"; a rest larger than the palette and the pixels together, or one cut off by the end
+//    of the file, raises EXYZFileSizeError. A stream whose data ends with the last pixel and
+//    whose end or check is cut off by the end of the file loads.
 // On return, and on every failure after the header, the source stands just after the compressed
 // bytes the inflater consumed. A complete file whose zlib stream ends with its last byte is
 // inflated whole at once (xyzwholebody.h) with the same result; anything else goes the chunked

@@ -113,19 +113,20 @@ void write(TStream& destination, QSize size, const QImage& source, const QList<Q
     body.finish();
 }
 
-void writeIndexed(TStream& destination, QSize size, const QImage& indexed, int zlibLevel)
+void writeIndexed(TStream& destination, QSize size, const QImage& indices, const QList<QRgb>& palette,
+                  int zlibLevel)
 {
     const bool hasPixels = size.width() > 0 && size.height() > 0;
-    if (!sizeWritable(size, indexed) || (hasPixels && indexed.format() != QImage::Format_Indexed8)
-        || indexed.colorCount() > PaletteEntries)
+    if (!sizeWritable(size, indices) || (hasPixels && indices.format() != QImage::Format_Indexed8)
+        || palette.size() > PaletteEntries)
         raiseFault(XYZFault::Write);
 
     writeHeader(destination, size);
     TCompressionStream body(destination, zlibLevel);
-    writePalette(body, indexed.colorTable());
+    writePalette(body, palette);
     if (hasPixels) {
         for (int y = 0; y < size.height(); ++y) {
-            if (body.write(indexed.constScanLine(y), size.width()) != size.width())
+            if (body.write(indices.constScanLine(y), size.width()) != size.width())
                 raiseFault(XYZFault::Write);
         }
     }

@@ -35,11 +35,13 @@ FilePalette filePalette(const QImage& image, const QList<QRgb>& palette);
 void write(TStream& destination, QSize size, const QImage& image, const QList<QRgb>& palette, int zlibLevel);
 
 // Writes an XYZ file of size from palette indices as they are, without mapping any colour:
-// the palette is indexed's colour table (at most 256 entries, alpha dropped), padded with black
-// to 256 entries, and each pixel's byte is its index (Format_Indexed8 of that size; null when a
-// side of size is 0). Indices beyond the colour table are written as they are and name a black
-// entry. Raises EXYZWriteError for a size the header cannot describe, an image of another size
-// or format, or more than 256 colours, before anything is written; otherwise as write().
-void writeIndexed(TStream& destination, QSize size, const QImage& indexed, int zlibLevel);
+// palette (at most 256 entries, alpha dropped) padded with black to 256 entries, and each
+// pixel's byte is its index in indices (Format_Indexed8 of that size, its own colour table not
+// looked at; null when a side of size is 0, the palette then written all the same). Indices
+// beyond the palette are written as they are and name a black entry. Raises EXYZWriteError for a
+// size the header cannot describe, an image of another size or format, or more than 256
+// entries, before anything is written; otherwise as write().
+void writeIndexed(TStream& destination, QSize size, const QImage& indices, const QList<QRgb>& palette,
+                  int zlibLevel);
 
 } // namespace XYZWriter
