@@ -23,6 +23,65 @@ std::optional<QMargins> frameExtentsFromProperty(const std::uint32_t* values, st
     return QMargins(part(0), part(2), part(1), part(3));
 }
 
+namespace {
+
+FrameExtentsWatch::Reporter* standIn = nullptr;
+
+bool x11Available();
+
+} // namespace
+
+FrameExtentsWatch::Reporter::~Reporter() = default;
+
+void FrameExtentsWatch::setReporter(Reporter* reporter)
+{
+    standIn = reporter;
+}
+
+void FrameExtentsWatch::reportChanged(QWindow* window)
+{
+    for (FrameExtentsWatch* watch : window->findChildren<FrameExtentsWatch*>(Qt::FindDirectChildrenOnly))
+        watch->extentsChanged();
+}
+
+bool FrameExtentsWatch::available()
+{
+    return standIn || x11Available();
+}
+
+FrameExtentsWatch::FrameExtentsWatch(QWindow* window, Known known)
+    : QObject(window), known_(std::move(known))
+{
+    if (!standIn)
+        watchX11(window);
+}
+
+FrameExtentsWatch::~FrameExtentsWatch()
+{
+    if (qApp)
+        qApp->removeNativeEventFilter(this);
+}
+
+std::optional<QMargins> FrameExtentsWatch::current() const
+{
+    if (standIn)
+        return standIn->extentsOf(static_cast<const QWindow*>(parent()));
+    return x11Extents();
+}
+
+void FrameExtentsWatch::extentsChanged()
+{
+    // Qt has not handled the window manager's event yet; the window's own geometry is up to
+    // date only after.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (const std::optional<QMargins> extents = current())
+                known_(*extents);
+        },
+        Qt::QueuedConnection);
+}
+
 #if defined(VISTREL_HAVE_XCB) && QT_CONFIG(xcb)
 
 namespace {
@@ -37,17 +96,16 @@ struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
 };
 
-} // namespace
-
-bool FrameExtentsWatch::available()
+bool x11Available()
 {
     return QGuiApplication::platformName() == QLatin1String("xcb") && x11Connection();
 }
 
-FrameExtentsWatch::FrameExtentsWatch(QWindow* window, Known known)
-    : QObject(window), known_(std::move(known))
+} // namespace
+
+void FrameExtentsWatch::watchX11(QWindow* window)
 {
-    xcb_connection_t* connection = available() ? x11Connection() : nullptr;
+    xcb_connection_t* connection = x11Available() ? x11Connection() : nullptr;
     if (!connection)
         return;
     static const char name[] = "_NET_FRAME_EXTENTS";
@@ -60,13 +118,7 @@ FrameExtentsWatch::FrameExtentsWatch(QWindow* window, Known known)
     qApp->installNativeEventFilter(this);
 }
 
-FrameExtentsWatch::~FrameExtentsWatch()
-{
-    if (qApp)
-        qApp->removeNativeEventFilter(this);
-}
-
-std::optional<QMargins> FrameExtentsWatch::current() const
+std::optional<QMargins> FrameExtentsWatch::x11Extents() const
 {
     xcb_connection_t* connection = extentsAtom_ ? x11Connection() : nullptr;
     if (!connection)
@@ -97,34 +149,25 @@ bool FrameExtentsWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     default:
         break;
     }
-    if (concerned) {
-        // Qt has not handled the event yet; the window's own geometry is up to date only after.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (const std::optional<QMargins> extents = current())
-                    known_(*extents);
-            },
-            Qt::QueuedConnection);
-    }
+    if (concerned)
+        extentsChanged();
     return false;
 }
 
 #else
 
-bool FrameExtentsWatch::available()
+namespace {
+
+bool x11Available()
 {
     return false;
 }
 
-FrameExtentsWatch::FrameExtentsWatch(QWindow* window, Known known)
-    : QObject(window), known_(std::move(known))
-{
-}
+} // namespace
 
-FrameExtentsWatch::~FrameExtentsWatch() = default;
+void FrameExtentsWatch::watchX11(QWindow*) {}
 
-std::optional<QMargins> FrameExtentsWatch::current() const
+std::optional<QMargins> FrameExtentsWatch::x11Extents() const
 {
     return std::nullopt;
 }

@@ -354,7 +354,8 @@ private slots:
     }
 
     // Arguments refused with exit code 2 before any file is read or written: each row builds
-    // a folder with in/a.png, in/sub/a.png, in/a.bmp, in/old.xyz and a plain file "taken".
+    // a folder with in/a.png, in/sub/a.png, in/a.bmp, in/old.xyz, a plain file "taken" and a
+    // symbolic link "link" to the folder in.
     void refusedBeforeAnythingIsConverted_data()
     {
         QTest::addColumn<QStringList>("arguments"); // "@" stands for the folder
@@ -365,6 +366,8 @@ private slots:
                                                    << "the output \"@/in/../in/old.xyz\" would replace an input";
         QTest::newRow("a folder's output replaces an input")
             << QStringList{"@/in/a.png", "@/in/old.xyz", "-o", "@/in"} << "the output \"@/in/old.xyz\" would replace an input";
+        QTest::newRow("-o names a link to an input's folder") << QStringList{"@/in/old.xyz", "-o", "@/link"}
+                                                             << "the output \"@/link/old.xyz\" would replace an input";
         QTest::newRow("a tree's output replaces an input")
             << QStringList{"-r", "@/in/sub", "-o", "@/in/sub", "--to", "png"}
             << "the output \"@/in/sub/a.png\" would replace an input";
@@ -386,6 +389,7 @@ private slots:
         QVERIFY(fewColors().save(dir.filePath("in/a.bmp")));
         writeFile(dir.filePath("in/old.xyz"), exampleFile());
         writeFile(dir.filePath("taken"), "taken");
+        QVERIFY(QFile::link(dir.filePath("in"), dir.filePath("link")));
         const QStringList before = filesBelow(dir.path());
 
         const Run run = runTool(arguments.replaceInStrings("@", dir.path()));
@@ -477,6 +481,62 @@ private slots:
         const Run quiet = runToolOnTerminal({dir.filePath("a.png"), "-o", dir.filePath("out"), "--quiet"});
         QCOMPARE(quiet.exitCode, 0);
         QCOMPARE(quiet.err, QString());
+    }
+
+    // A file skipped with -n counts on the progress line as finished: the last line before the
+    // summary reads all of them.
+    void progressOnATerminalCountsSkippedFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("out"));
+        for (const char* name : {"a.png", "b.png", "c.png"})
+            QVERIFY(fewColors().save(dir.filePath(name)));
+        writeFile(dir.filePath("out/b.xyz"), "old");
+        const Run run = runToolOnTerminal(
+            {dir.filePath("a.png"), dir.filePath("b.png"), dir.filePath("c.png"), "-o", dir.filePath("out"), "-n"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.endsWith("\r3 of 3 files, 0 failed\033[K\r\033[K2 converted, 0 failed, 1 skipped\r\n"),
+                 qPrintable(run.err));
+        QCOMPARE(readFile(dir.filePath("out/b.xyz")), QByteArray("old"));
+    }
+
+    // An output takes the input's name without its last extension alone, so that names of
+    // several dots stay apart, given one by one or found in a tree.
+    void outputNameKeepsEveryDotButTheLast_data()
+    {
+        QTest::addColumn<bool>("recursive");
+        QTest::newRow("files given") << false;
+        QTest::newRow("a tree") << true;
+    }
+
+    void outputNameKeepsEveryDotButTheLast()
+    {
+        QFETCH(bool, recursive);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("in"));
+        const QString in = dir.filePath("in/"), out = dir.filePath("out/");
+        const QImage other = fewColors().mirrored(true, false);
+        QVERIFY(fewColors().save(in + "hero.v1.png") && other.save(in + "hero.v2.png"));
+        const QStringList inputs =
+            recursive ? QStringList{"-r", in} : QStringList{in + "hero.v1.png", in + "hero.v2.png"};
+        const Run run = runTool(inputs + QStringList{"-o", out});
+        QCOMPARE(run.err, QString("2 converted, 0 failed, 0 skipped\n"));
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(filesBelow(out), (QStringList{"hero.v1.xyz", "hero.v2.xyz"}));
+        QCOMPARE(readXYZ(out + "hero.v1.xyz")->image(), fewColors());
+        QCOMPARE(readXYZ(out + "hero.v2.xyz")->image(), other);
+    }
+
+    // -n with one INPUT and one OUTPUT, too, leaves an output that exists as it is.
+    void singleOutputThatExistsKeptWithN()
+    {
+        QTemporaryDir dir;
+        QVERIFY(fewColors().save(dir.filePath("a.png")));
+        writeFile(dir.filePath("a.xyz"), exampleFile());
+        const Run run = runTool({"-n", "a.png", "a.xyz"}, dir.path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(readFile(dir.filePath("a.xyz")), exampleFile());
     }
 
     // Stopped by a signal in the middle of a batch, the converter removes the temporary files
@@ -809,6 +869,12 @@ private slots:
         QTest::newRow("colour that does not occur")
             << "d.png" << png << QStringList{"--transparent", "#123456"} << d.palette << asIs
             << "the colour #123456 does not occur in the picture; its palette stays as it is";
+        // The colour is in the palette, but no pixel uses its entry.
+        const Indexed unusedBlue{4, 2, {red, green, qRgb(0, 0, 255)}, QByteArray::fromHex("0001000101000100")};
+        QTest::newRow("colour of an entry no pixel uses")
+            << "u.png" << palettePng(unusedBlue, 2) << QStringList{"--transparent", "#0000FF"} << unusedBlue.palette
+            << unusedBlue.indices.toHex()
+            << "the colour #0000FF does not occur in the picture; its palette stays as it is";
         QTest::newRow("alpha on an opaque picture")
             << "d.png" << png << QStringList{"--transparent", "alpha"} << d.palette << asIs
             << "the picture has no transparent parts; its palette stays as it is";
@@ -899,27 +965,42 @@ private slots:
         QVERIFY(written[0] != written[1]);
     }
 
-    // The bytes decide the reader: a PNG named .xyz converts with a warning naming PNG; a file
-    // that no reader takes fails with its reader's message, as it always did.
+    // The bytes decide the reader: a PNG named .xyz converts with a warning naming PNG, a JPEG
+    // named by either of its extensions without one; a file that no reader takes fails with its
+    // reader's message, as it always did.
     void contentDecidesTheReader_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QStringList>("err"); // lines, each after "<input>: "
+        QTest::addColumn<QList<QRgb>>("palette"); // of the PNG written; none for a picture of colours
+
+        QByteArray jpeg;
+        {
+            QImage flat(16, 8, QImage::Format_RGB32);
+            flat.fill(qRgb(40, 120, 200));
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(flat.save(&buffer, "JPEG", 100));
+        }
+        QTest::newRow("jpeg named .jpeg") << "photo.jpeg" << jpeg << 0 << QStringList{} << QList<QRgb>{};
+        QTest::newRow("jpeg named .jpg") << "photo.jpg" << jpeg << 0 << QStringList{} << QList<QRgb>{};
 
         const QString asPng = "warning: the file holds a PNG picture, whatever its name says; it is read as PNG";
         QTest::newRow("png named .xyz") << "png-named-xyz.xyz" << palettePng(withDuplicates(), 2) << 0
-                                        << QStringList{asPng};
+                                        << QStringList{asPng} << withDuplicates().palette;
         QTest::newRow("bmp named .png")
             << "bmp.png" << paletteBmp(withDuplicates()) << 0
-            << QStringList{"warning: the file holds a BMP picture, whatever its name says; it is read as BMP"};
+            << QStringList{"warning: the file holds a BMP picture, whatever its name says; it is read as BMP"}
+            << withDuplicates().palette;
         QTest::newRow("png cut short, named .xyz")
             << "cut.xyz" << palettePng(withDuplicates(), 2).left(30) << 1
             << QStringList{asPng, "This \"Portable Network Graphics\" image is invalid because the decoder found an "
-                                  "unexpected end of the file."};
+                                  "unexpected end of the file."}
+            << QList<QRgb>{};
         QTest::newRow("neither, named .xyz") << "plain.xyz" << QByteArray("not a picture") << 1
-                                             << QStringList{"Invalid XYZ file: defective file header"};
+                                             << QStringList{"Invalid XYZ file: defective file header"} << QList<QRgb>{};
     }
 
     void contentDecidesTheReader()
@@ -928,6 +1009,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, exitCode);
         QFETCH(QStringList, err);
+        QFETCH(QList<QRgb>, palette);
         QTemporaryDir dir;
         const QString input = dir.filePath(name), output = dir.filePath("out.png");
         writeFile(input, bytes);
@@ -937,8 +1019,12 @@ private slots:
             expected += input + ": " + line + "\n";
         QCOMPARE(run.err, expected);
         QCOMPARE(run.exitCode, exitCode);
-        if (exitCode == 0)
-            QCOMPARE(QImage(output).colorTable(), withDuplicates().palette);
+        if (exitCode != 0)
+            return;
+        const QImage written(output);
+        QCOMPARE(written.colorTable(), palette);
+        QCOMPARE(written.convertToFormat(QImage::Format_RGB32),
+                 QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32));
     }
 
     // A bitmap's alpha channel reaches the PNG output; a 32-bit bitmap without an alpha mask stays opaque.

@@ -231,10 +231,13 @@ QByteArray scanPerComponent(const QImage& image)
     });
 }
 
+// An arithmetic-coded JPEG of the image, at the quality qtJpeg() asks of Qt.
 QByteArray arithmeticJpeg(const QImage& image)
 {
-    return libjpegFile(rgbSamples(image), image.width(), image.height(), 3, JCS_RGB,
-                       [](jpeg_compress_struct& cinfo) { cinfo.arith_code = TRUE; });
+    return libjpegFile(rgbSamples(image), image.width(), image.height(), 3, JCS_RGB, [](jpeg_compress_struct& cinfo) {
+        cinfo.arith_code = TRUE;
+        jpeg_set_quality(&cinfo, 95, TRUE);
+    });
 }
 
 using Cmyk = std::array<uchar, 4>;
@@ -413,9 +416,11 @@ private slots:
                                                     << jpegError(JWRN_JPEG_EOF);
         // AC scans without a DC scan: libjpeg gives every block a DC coefficient of 0.
         const qsizetype dcScan = segment(progressive, 0xDA);
-        QTest::newRow("progressive DC scan left out")
-            << QByteArray(progressive).remove(dcScan, scanData(progressive, 0).second - dcScan) << "EJPEG"
-            << jpegError(JWRN_BOGUS_PROGRESSION);
+        const QByteArray withoutDc = QByteArray(progressive).remove(dcScan, scanData(progressive, 0).second - dcScan);
+        QTest::newRow("progressive DC scan left out") << withoutDc << "EJPEG" << jpegError(JWRN_BOGUS_PROGRESSION);
+        // Cut in a later scan as well: the data's end, not the missing DC scan, names the cause.
+        QTest::newRow("progressive DC scan left out, cut in a later scan")
+            << withoutDc.left(intoScan(withoutDc, 1, 50)) << "EJPEG" << jpegError(JWRN_JPEG_EOF);
         // An end marker right after the first scan: libjpeg warns of nothing and leaves the two
         // other components at 0.
         const QByteArray perComponent = scanPerComponent(sourceImage());
@@ -454,6 +459,8 @@ private slots:
         const QByteArray progressive = qtJpeg(sourceImage(), true);
         // libjpeg reads ahead at the end of the last row and so warns that the data ends.
         QTest::newRow("end marker missing") << valid.chopped(2) << Lossy;
+        // The arithmetic decoder, too, reads past the last row's data into the missing marker.
+        QTest::newRow("arithmetic-coded, end marker missing") << arithmeticJpeg(sourceImage()).chopped(2) << Lossy;
         QTest::newRow("progressive, stray bytes before its end marker") << progressive.chopped(2) + "stray\xFF\xD9"
                                                                         << Lossy;
         // The first scan has given every block its DC coefficient (all but its lowest bit); the

@@ -54,6 +54,31 @@ QImage keyedPicture(QRgb key)
     return image;
 }
 
+// A placeable metafile whose box is as large as MetafileFixtures::hugeFrameEmf's frame
+// (HugeFrameWidthPx x HugeFrameHeightPx at 96 units per inch), green all over: the rectangle of
+// a green brush and no pen reaches past the box on every side.
+QByteArray hugeGreenWmf()
+{
+    using namespace MetafileFixtures;
+    WmfBuilder b;
+    b.add(0x02FC, {0, 0xFF00, 0x0000, 0}).add(0x012D, {0}); // CREATEBRUSHINDIRECT, SELECTOBJECT
+    b.add(0x02FA, {5, 0, 0, 0, 0}).add(0x012D, {1});        // CREATEPENINDIRECT of the null pen
+    b.add(0x041B, {HugeFrameHeightPx + 10, HugeFrameWidthPx + 10, -10, -10}); // RECTANGLE b, r, t, l
+    return b.file(HugeFrameWidthPx, HugeFrameHeightPx, 96);
+}
+
+// The first pixel of image that is not colour, as text, or an empty string.
+QString firstPixelNot(const QImage& image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != colour)
+                return QString("pixel %1,%2 is %3").arg(x).arg(y).arg(image.pixel(x, y), 8, 16);
+        }
+    }
+    return {};
+}
+
 QList<int> ltrb(const QRect& r)
 {
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
@@ -180,6 +205,7 @@ private slots:
         writeBytes("cut.jpg", whole.left((pixels + whole.size()) / 2));
 
         writeBytes("huge-frame.emf", MetafileFixtures::hugeFrameEmf());
+        writeBytes("huge-green.wmf", hugeGreenWmf());
         writeBytes("empty.bmp", {});
         writeBytes("empty.jpg", {});
         TXYZImage noColumns;
@@ -613,6 +639,32 @@ private slots:
         QVERIFY(window->Picture->cachedRect().contains(window->GrpPanel->rect().translated(-corner + QPoint(3000, 0))));
         window->Picture->setLeft(corner.x());
         QCOMPARE(panelShown().pixel(160, 120), red);
+    }
+
+    void hugeMetafileMovedWithinItsCacheReachPaintsThePanelWhole_data()
+    {
+        QTest::addColumn<int>("dx");
+        QTest::newRow("500 px left") << -500;
+        QTest::newRow("500 px right") << 500;
+    }
+
+    // A picture of a metafile's frame far larger than the panel, moved by more than the cache
+    // reaches beside the panel (320 px) but less than twice that: the cache still overlaps what
+    // the panel shows, yet every pixel of the panel is the drawing's, no strip left black.
+    void hugeMetafileMovedWithinItsCacheReachPaintsThePanelWhole()
+    {
+        using namespace MetafileFixtures;
+        QFETCH(int, dx);
+        choosePicture("huge-green.wmf");
+        QCOMPARE(sink->texts(), QStringList());
+        const QPoint corner(160 - HugeFrameWidthPx / 2, 120 - HugeFrameHeightPx / 2);
+        QCOMPARE(window->Picture->geometry(), QRect(corner, QSize(HugeFrameWidthPx, HugeFrameHeightPx)));
+        QString wrong = firstPixelNot(panelShown(), Green);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+        window->Picture->setLeft(corner.x() + dx);
+        wrong = firstPixelNot(panelShown(), Green);
+        QVERIFY2(wrong.isEmpty(), qPrintable("moved: " + wrong));
     }
 
     void withoutImagesThePanelIsBlack()

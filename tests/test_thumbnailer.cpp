@@ -60,6 +60,8 @@ private slots:
     void fitsTheLongerSide();
     void averagesEveryPixel_data();
     void averagesEveryPixel();
+    void roundsTheAverage_data();
+    void roundsTheAverage();
     void namesTheInput_data();
     void namesTheInput();
     void runsAsTheEntrySays_data();
@@ -122,6 +124,29 @@ void TestThumbnailer::averagesEveryPixel()
     const QImage split = Thumbnail::scaledDown(halves, longest);
     QCOMPARE(split.pixel(0, split.height() / 2), qRgb(255, 0, 0));
     QCOMPARE(split.pixel(split.width() - 1, split.height() / 2), qRgb(0, 0, 255));
+}
+
+void TestThumbnailer::roundsTheAverage_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QList<int>>("whites"); // the indices of the white pixels, row by row; the rest black
+    QTest::addColumn<QRgb>("expected");     // the one pixel of the thumbnail
+    QTest::newRow("2 x 2 checker: 127.5 rounds up") << QSize(2, 2) << QList<int>{1, 2} << qRgb(0x80, 0x80, 0x80);
+    QTest::newRow("7 x 1, one white: 36.4 rounds down") << QSize(7, 1) << QList<int>{3} << qRgb(36, 36, 36);
+}
+
+// Thumbnailed to one pixel, a picture of black and white becomes the average, rounded to the
+// nearest value.
+void TestThumbnailer::roundsTheAverage()
+{
+    QFETCH(QSize, size);
+    QFETCH(QList<int>, whites);
+    QFETCH(QRgb, expected);
+    const QImage picture = indexedImage(size.width(), size.height(), {qRgb(0, 0, 0), qRgb(255, 255, 255)},
+                                        [&](int x, int y) { return whites.contains(y * size.width() + x) ? 1 : 0; });
+    const QImage thumbnail = Thumbnail::scaledDown(picture, 1);
+    QCOMPARE(thumbnail.size(), QSize(1, 1));
+    QCOMPARE(QString::number(thumbnail.pixel(0, 0), 16), QString::number(expected, 16));
 }
 
 void TestThumbnailer::namesTheInput_data()

@@ -323,13 +323,19 @@ void TestXYZPlugin::refusesMoreThan256Colors()
 }
 
 // Quality 0 stores the body (the file is at least as long as the indices); 100 and the default
-// (level 9) compress the same picture to the same bytes.
+// (level 9) compress the same picture to the same bytes. Between, the level is rounded: 6 is
+// level 0.54, level 1, which compresses; 5 is level 0.45, level 0, which stores.
 void TestXYZPlugin::qualityChoosesTheLevel()
 {
     const QImage picture = compressiblePicture();
     const QByteArray stored = writeThroughQt(picture, 0);
     const QByteArray best = writeThroughQt(picture, 100);
     QVERIFY(stored.size() >= 8 + 768 + picture.width() * picture.height());
+    QCOMPARE(firstBlockType(stored), 0);
+    const QByteArray six = writeThroughQt(picture, 6);
+    QVERIFY(firstBlockType(six) != 0);
+    QVERIFY2(six.size() < stored.size() / 10, qPrintable(QString::number(six.size())));
+    QCOMPARE(writeThroughQt(picture, 5), stored);
     QVERIFY(best.size() < stored.size() / 10);
     QCOMPARE(writeThroughQt(picture), best);
     QCOMPARE(recordedLevelBits(best), 3);

@@ -127,6 +127,13 @@ inline int recordedLevelBits(const QByteArray& xyzFile)
     return uchar(xyzFile.at(9)) >> 6;
 }
 
+// The type of the first deflate block of the zlib stream of an XYZ file (BTYPE, the two bits
+// after the lowest): 0 stored, 1 fixed Huffman codes, 2 dynamic ones.
+inline int firstBlockType(const QByteArray& xyzFile)
+{
+    return (uchar(xyzFile.at(10)) >> 1) & 3;
+}
+
 // The 789-byte file of a 2 x 1 image: entry 0 black, 1 white, the rest black; left pixel white,
 // right pixel black; one stored block; Adler-32 F4 82 02 FF.
 inline Body exampleBody()
