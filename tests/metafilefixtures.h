@@ -309,37 +309,72 @@ inline QByteArray emfRegionData(const QList<std::array<int, 4>>& rects)
     return out;
 }
 
-// A WMF region object of one scan from top to bottom holding the runs [left, right) given as
-// pairs: the chain word, type 6, the object count (two words), the size, one scan, the largest
-// scan, the bounds, then the scan (its coordinate count, top, bottom, the runs, the count again).
-inline QByteArray wmfRegion(int top, int bottom, const QList<std::pair<int, int>>& runs)
+// One scan of a WMF region: from top to bottom, the runs [left, right) given as pairs.
+struct WmfScan {
+    int top;
+    int bottom;
+    QList<std::pair<int, int>> runs;
+};
+
+// A WMF region object of the scans: the chain word, type 6, the object count (two words), the
+// size, the number of scans, the largest scan, the bounds, then each scan (its coordinate count,
+// top, bottom, the runs, the count again).
+inline QByteArray wmfRegion(const QList<WmfScan>& scans)
 {
-    QByteArray scan;
-    append16(scan, quint16(2 * runs.size()));
-    append16(scan, quint16(top));
-    append16(scan, quint16(bottom));
-    for (const auto& [left, right] : runs) {
-        append16(scan, quint16(left));
-        append16(scan, quint16(right));
+    QByteArray body;
+    int largest = 0;
+    int left = 0x7FFF, top = 0x7FFF, right = -0x8000, bottom = -0x8000;
+    for (const WmfScan& scan : scans) {
+        append16(body, quint16(2 * scan.runs.size()));
+        append16(body, quint16(scan.top));
+        append16(body, quint16(scan.bottom));
+        for (const auto& [from, to] : scan.runs) {
+            append16(body, quint16(from));
+            append16(body, quint16(to));
+        }
+        append16(body, quint16(2 * scan.runs.size()));
+        largest = std::max(largest, int(2 * scan.runs.size()));
+        left = std::min(left, scan.runs.first().first);
+        right = std::max(right, scan.runs.last().second);
+        top = std::min(top, scan.top);
+        bottom = std::max(bottom, scan.bottom);
     }
-    append16(scan, quint16(2 * runs.size()));
     QByteArray out;
-    for (int v : {0, 6, 0, 0, int(22 + scan.size()), 1, int(2 * runs.size()), runs.first().first, top,
-                  runs.last().second, bottom})
+    for (int v : {0, 6, 0, 0, int(22 + body.size()), int(scans.size()), largest, left, top, right, bottom})
         append16(out, quint16(v));
-    return out + scan;
+    return out + body;
 }
 
-// A LOGFONTW of 92 bytes: height, weight and face.
-inline QByteArray logFontW(int height, int weight, const QString& face)
+// A WMF region object of one scan.
+inline QByteArray wmfRegion(int top, int bottom, const QList<std::pair<int, int>>& runs)
+{
+    return wmfRegion(QList<WmfScan>{{top, bottom, runs}});
+}
+
+// A LOGFONTW of 92 bytes: height, weight, face and character set.
+inline QByteArray logFontW(int height, int weight, const QString& face, int charset = 0)
 {
     QByteArray out;
     for (int v : {height, 0, 0, 0, weight})
         append32(out, quint32(v));
     out.append(8, '\0');
+    out[20 + 3] = char(charset);
     for (int i = 0; i < 32; ++i)
         append16(out, i < face.size() ? face[i].unicode() : 0);
     return out;
+}
+
+// The LOGFONT of a WMF's CREATEFONTINDIRECT (50 bytes): height and weight, the character set, and
+// the face's bytes (at most 31) ended by zeros.
+inline QByteArray logFontA(int height, int weight, int charset, const QByteArray& face)
+{
+    QByteArray out;
+    for (int v : {height, 0, 0, 0, weight})
+        append16(out, quint16(v));
+    out.append(8, '\0');
+    out[10 + 3] = char(charset);
+    const QByteArray name = face.left(31);
+    return out + name + QByteArray(32 - name.size(), '\0');
 }
 
 } // namespace MetafileFixtures

@@ -5,8 +5,11 @@
 #include "tests/expectfailure.h"
 #include "tests/metafilefixtures.h"
 
+#include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 #include <QtEndian>
 
@@ -379,21 +382,28 @@ QByteArray emfGradient(quint32 mode, const QList<std::pair<QPoint, QRgb>>& verti
     return r;
 }
 
-// EMR_SMALLTEXTOUT of "Hi" at 50,50 in the navy bold font of the text pictures.
-QByteArray emfSmallText(bool smallChars)
+// EMR_SMALLTEXTOUT of "Hi" at 50,50 in the navy bold font of the text pictures: of 8-bit
+// characters without a rectangle, or of 16-bit characters with one; with opaqueBox, ETO_OPAQUE
+// and the rectangle 100,20 - 140,40 on a green background.
+QByteArray emfSmallText(bool smallChars, bool opaqueBox = false)
 {
     EmfBuilder b = emfStart();
     QByteArray font;
     append32(font, 3);
     b.addRaw(82, font + logFontW(-40, 700, QStringLiteral("DejaVu Sans"))).add(37, {3});
-    b.add(24, {NavyRef}).add(22, {0});
+    b.add(24, {NavyRef}).add(22, {0}).add(25, {GreenRef});
     QByteArray r;
-    const quint32 options = smallChars ? 0x300 : 0; // ETO_NO_RECT | ETO_SMALL_CHARS, or a rectangle
+    quint32 options = smallChars ? 0x300 : 0; // ETO_NO_RECT | ETO_SMALL_CHARS, or a rectangle
+    if (opaqueBox)
+        options = smallChars ? 0x202 : 0x2;
     append32s(r, {lx(50), ly(50), 2, options, 1, 0x3F800000, 0x3F800000});
+    if (opaqueBox)
+        append32s(r, {lx(100), ly(20), lx(140), ly(40)});
+    else if (!smallChars)
+        append32s(r, {0, 0, 0, 0});
     if (smallChars) {
         r.append("Hi");
     } else {
-        append32s(r, {0, 0, 0, 0});
         for (QChar c : QStringLiteral("Hi"))
             append16(r, c.unicode());
     }
@@ -408,6 +418,186 @@ QByteArray emfRegionRecord(EmfBuilder b, quint32 type, const QList<qint64>& befo
     for (qint64 v : beforeData)
         append32(r, quint32(v));
     b.addRaw(type, r + data);
+    return b.file(FrameRight, FrameBottom);
+}
+
+// Text in a font of a character set, 40 units (20 pixels) high, navy, from its top-left corner
+// at TextLeftPx, TextTopPx of the picture; advances in logical units where given.
+constexpr int TextLeftPx = 20;
+constexpr int TextTopPx = 50;
+const QString TextFace = QStringLiteral("DejaVu Sans");
+
+EmfBuilder emfTextStart(int charset)
+{
+    EmfBuilder b = emfStart();
+    QByteArray font;
+    append32(font, 3);
+    b.addRaw(82, font + logFontW(-40, 400, TextFace, charset)).add(37, {3});
+    b.add(24, {NavyRef}).add(22, {0});
+    return b;
+}
+
+// EMR_EXTTEXTOUTW (type 84) or EMR_EXTTEXTOUTA (83) of count characters stored as the record
+// holds them (UTF-16, or bytes), then an advance for each where given.
+QByteArray emfExtTextOut(int charset, quint32 type, const QByteArray& stored, int count, const QList<int>& dx = {})
+{
+    EmfBuilder b = emfTextStart(charset);
+    QByteArray chars = stored;
+    while (chars.size() % 4)
+        chars.append('\0');
+    QByteArray r;
+    append32s(r, {0, 0, 0, 0, 1, 0, 0});                                 // bounds, graphics mode, scales
+    append32s(r, {lx(TextLeftPx), ly(TextTopPx), count, 76, 0, 0, 0, 0, 0, // reference, chars, offString, options, rect
+                  dx.isEmpty() ? 0 : 76 + chars.size()});                 // offDx
+    r += chars;
+    for (int d : dx)
+        append32(r, quint32(d));
+    b.addRaw(type, r);
+    return b.file(FrameRight, FrameBottom);
+}
+
+QByteArray emfUnicodeText(int charset, const QString& text, const QList<int>& dx = {})
+{
+    QByteArray stored;
+    for (QChar c : text)
+        append16(stored, c.unicode());
+    return emfExtTextOut(charset, 84, stored, int(text.size()), dx);
+}
+
+// EMR_SMALLTEXTOUT of 8-bit characters (ETO_SMALL_CHARS), without a rectangle.
+QByteArray emfSmallText8(int charset, const QByteArray& bytes)
+{
+    EmfBuilder b = emfTextStart(charset);
+    QByteArray r;
+    append32s(r, {lx(TextLeftPx), ly(TextTopPx), bytes.size(), 0x300, 1, 0x3F800000, 0x3F800000});
+    b.addRaw(108, r + bytes);
+    return b.file(FrameRight, FrameBottom);
+}
+
+// WMF: META_TEXTOUT of bytes, or META_EXTTEXTOUT with an advance for each byte where given.
+QByteArray wmfText(int charset, const QByteArray& bytes, bool ext, const QList<int>& dx = {})
+{
+    WmfBuilder b = wmfStart();
+    b.addRaw(0x02FB, logFontA(-40, 400, charset, TextFace.toLatin1())).add(0x012D, {0});
+    b.add(0x0209, {int(NavyRef & 0xFFFF), int(NavyRef >> 16)}).add(0x012E, {0});
+    QByteArray chars = bytes;
+    if (chars.size() % 2)
+        chars.append('\0');
+    QByteArray params;
+    if (ext) {
+        for (int v : {ly(TextTopPx), lx(TextLeftPx), int(bytes.size()), 0})
+            append16(params, quint16(v));
+        params += chars;
+        for (int d : dx)
+            append16(params, quint16(d));
+        b.addRaw(0x0A32, params);
+    } else {
+        append16(params, quint16(bytes.size()));
+        params += chars;
+        append16(params, quint16(ly(TextTopPx)));
+        append16(params, quint16(lx(TextLeftPx)));
+        b.addRaw(0x0521, params);
+    }
+    return b.file(BoxRight, BoxBottom, UnitsPerInch);
+}
+
+// How many pixels of two canvases differ, and where; with coverageOnly, only in whether they
+// are drawn at all.
+QString differenceText(const QImage& a, const QImage& b, int* count, bool coverageOnly = false)
+{
+    *count = 0;
+    QRect where;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb pa = a.pixel(x, y), pb = b.pixel(x, y);
+            if (coverageOnly ? (qAlpha(pa) != 0) != (qAlpha(pb) != 0) : pa != pb) {
+                ++*count;
+                where |= QRect(x - OffsetPx, y - OffsetPx, 1, 1);
+            }
+        }
+    }
+    return QStringLiteral("%1 pixels differ within %2,%3 %4 x %5")
+        .arg(*count).arg(where.x()).arg(where.y()).arg(where.width()).arg(where.height());
+}
+
+int inkPixels(const QImage& canvas, const QRect& within = QRect(-OffsetPx, -OffsetPx, 1 << 20, 1 << 20))
+{
+    int ink = 0;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x)
+            ink += qAlpha(canvas.pixel(x, y)) != 0 && within.contains(x - OffsetPx, y - OffsetPx);
+    }
+    return ink;
+}
+
+// The path records of an EMF as a path, read here on their own: MOVETOEX starts a figure,
+// POLYBEZIERTO and LINETO, of 32 or 16 bits, go on from the figure's last point, CLOSEFIGURE closes
+// it back to its start; filled with the winding rule. Each figure of the files read here begins
+// with a MOVETOEX.
+QPainterPath pathOfRecords(const QByteArray& emf)
+{
+    const auto u32 = [&](qint64 at) { return qFromLittleEndian<quint32>(emf.constData() + at); };
+    const auto i32 = [&](qint64 at) { return qFromLittleEndian<qint32>(emf.constData() + at); };
+    const auto i16 = [&](qint64 at) { return qFromLittleEndian<qint16>(emf.constData() + at); };
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    qint64 at = u32(4);
+    while (at + 8 <= emf.size() && u32(at + 4) >= 8 && u32(at + 4) <= emf.size() - at) {
+        const quint32 type = u32(at);
+        switch (type) {
+        case 27: path.moveTo(i32(at + 8), i32(at + 12)); break;
+        case 54: path.lineTo(i32(at + 8), i32(at + 12)); break;
+        case 61: path.closeSubpath(); break;
+        case 5: case 6: case 88: case 89: {
+            const bool wide = type == 5 || type == 6;
+            QList<QPointF> p;
+            for (quint32 k = 0; k < u32(at + 24); ++k)
+                p.append(wide ? QPointF(i32(at + 28 + 8 * k), i32(at + 32 + 8 * k))
+                              : QPointF(i16(at + 28 + 4 * k), i16(at + 30 + 4 * k)));
+            if (type == 5 || type == 88) {
+                for (qsizetype k = 0; k + 2 < p.size(); k += 3)
+                    path.cubicTo(p[k], p[k + 1], p[k + 2]);
+            } else {
+                for (QPointF q : p)
+                    path.lineTo(q);
+            }
+            break;
+        }
+        default: break;
+        }
+        at += u32(at + 4);
+    }
+    return path;
+}
+
+// A path of figures of a signature's kind, filled blue with the winding rule: from each start (in
+// picture pixels) MOVETOEX, a curve above the way to 20 pixels to its right (POLYBEZIERTO16), a
+// line back to below the middle (LINETO), CLOSEFIGURE. With linesAfter, two LINETOs follow the
+// last CLOSEFIGURE: a figure of their own from where that one began, 30 pixels down and right,
+// then 30 down.
+QByteArray emfFigures(const QList<QPoint>& startsPx, bool linesAfter = false)
+{
+    EmfBuilder b = emfStart();
+    b.add(19, {2});                                                          // SETPOLYFILLMODE winding
+    b.add(39, {1, 0, BlueRef, 0}).add(37, {1}).add(37, {StockNullPen});
+    b.add(59, {});                                                           // BEGINPATH
+    for (QPoint s : startsPx) {
+        b.add(27, {lx(s.x()), ly(s.y())});                                    // MOVETOEX
+        QByteArray curve;
+        append32s(curve, {0, 0, 0, 0, 3});
+        for (QPoint p : {s + QPoint(5, -15), s + QPoint(15, -15), s + QPoint(20, 0)}) {
+            append16(curve, quint16(lx(p.x())));
+            append16(curve, quint16(ly(p.y())));
+        }
+        b.addRaw(88, curve);                                                  // POLYBEZIERTO16
+        b.add(54, {lx(s.x() + 10), ly(s.y() + 10)});                          // LINETO
+        b.add(61, {});                                                        // CLOSEFIGURE
+    }
+    if (linesAfter) {
+        const QPoint s = startsPx.last();
+        b.add(54, {lx(s.x() + 30), ly(s.y() + 30)}).add(54, {lx(s.x()), ly(s.y() + 30)});
+    }
+    b.add(60, {}).add(62, {0, 0, -1, -1});                                   // ENDPATH, FILLPATH
     return b.file(FrameRight, FrameBottom);
 }
 
@@ -487,6 +677,7 @@ private slots:
         invalid("WMF of 0 units per inch", noUnits);
         invalid("WMF METAHEADER type 3", patched16(wmf, 22, 3));
         invalid("WMF METAHEADER size 8 words", patched16(wmf, 24, 8));
+        invalid("WMF METAHEADER size 10 words", patched16(wmf, 24, 10));
         invalid("WMF record running past the end", patched32(wmf, 40, 100));
         invalid("WMF record of 2 words", patched32(wmf, 40, 2));
         invalid("WMF without end record", wmf.chopped(6));
@@ -641,6 +832,8 @@ private slots:
         rop2("R2_NOP", 11, Red, none);
         rop2("R2_MASKPEN", 9, Black, none);
         rop2("R2_MERGEPEN", 15, Magenta, Blue);
+        rop2("R2_MASKNOTPEN", 3, Red, none);
+        rop2("R2_MASKPENNOT", 5, Blue, Blue);
         rop2("of mode 99, a copy", 99, Blue, Blue);
         {
             WmfBuilder b = wmfRedBelow();
@@ -654,6 +847,12 @@ private slots:
             << emfSmallText(true) << Pixels{{{45, 60}}, {none}, 0, qRgb(0, 0, 0x80), QRect(QPoint(50, 50), QPoint(85, 72))};
         QTest::newRow("EMF SMALLTEXTOUT of 16-bit characters with a rectangle")
             << emfSmallText(false) << Pixels{{{45, 60}}, {none}, 0, qRgb(0, 0, 0x80), QRect(QPoint(50, 50), QPoint(85, 72))};
+        const Pixels opaqueBox{{{100, 20}, {139, 39}, {120, 30}, {99, 30}, {140, 30}, {120, 19}, {120, 40}},
+                               {Green, Green, Green, none, none, none, none}, 0, qRgb(0, 0, 0x80)};
+        QTest::newRow("EMF SMALLTEXTOUT of 8-bit characters, ETO_OPAQUE with a rectangle")
+            << emfSmallText(true, true) << opaqueBox;
+        QTest::newRow("EMF SMALLTEXTOUT of 16-bit characters, ETO_OPAQUE with a rectangle")
+            << emfSmallText(false, true) << opaqueBox;
 
         // Two overlapping rectangles: 40,30 - 80,60 and 60,50 - 120,90.
         const QByteArray twoRects = emfRegionData({{lx(40), ly(30), lx(80), ly(60)}, {lx(60), ly(50), lx(120), ly(90)}});
@@ -692,6 +891,16 @@ private slots:
         QTest::newRow("EMF GRADIENTFILL vertical rectangle")
             << vertical.file(FrameRight, FrameBottom)
             << Pixels{{{40, 30}, {119, 30}, {60, 60}, {60, 89}, {39, 60}}, {Red, Red, qRgb(128, 0, 128), qRgb(4, 0, 251), none}};
+        // Red to blue over 40,30 - 80,60, green to red over 100,70 - 140,100.
+        EmfBuilder twoPieces = emfStart();
+        twoPieces.addRaw(118, emfGradient(0,
+                                          {{QPoint(lx(40), ly(30)), Red}, {QPoint(lx(80), ly(60)), Blue},
+                                           {QPoint(lx(100), ly(70)), Green}, {QPoint(lx(140), ly(100)), Red}},
+                                          {0, 1, 2, 3}, 2));
+        QTest::newRow("EMF GRADIENTFILL of two rectangles")
+            << twoPieces.file(FrameRight, FrameBottom)
+            << Pixels{{{40, 30}, {40, 59}, {79, 45}, {100, 70}, {100, 99}, {139, 85}, {90, 65}, {141, 85}, {60, 61}},
+                      {Red, Red, qRgb(6, 0, 249), Green, Green, qRgb(249, 6, 0), none, none, none}};
         EmfBuilder triangle = emfStart();
         // Red, green and blue corners at 40,30, 120,30 and 40,90; an index beyond the vertices
         // leaves its triangle out.
@@ -714,11 +923,45 @@ private slots:
         QTest::newRow("EMF ALPHABLEND with a constant alpha")
             << constantAlpha.file(FrameRight, FrameBottom)
             << Pixels{{{40, 30}, {119, 89}, {120, 60}}, {qRgba(0, 0, 255, 128), qRgba(0, 0, 255, 128), none}, 1};
+        // Opaque blue at a constant alpha of 128 over red, also where the bitmap's own alpha is
+        // taken and is 255 throughout.
+        EmfBuilder constantOverRed = emfRedBelow();
+        constantOverRed.addRaw(114, emfBlendPayload(0x00800000, dib24(1, 1, {qRgb(0, 0, 255)}), 1, 1));
+        QTest::newRow("EMF ALPHABLEND with a constant alpha over red")
+            << constantOverRed.file(FrameRight, FrameBottom)
+            << Pixels{{{40, 30}, {119, 89}}, {qRgb(127, 0, 128), qRgb(127, 0, 128)}, 1};
+        EmfBuilder bothOverRed = emfRedBelow();
+        bothOverRed.addRaw(114, emfBlendPayload(0x01800000, dib32(1, 1, {qRgba(0, 0, 255, 255)}), 1, 1));
+        QTest::newRow("EMF ALPHABLEND with a constant alpha and the bitmap's alpha of 255 over red")
+            << bothOverRed.file(FrameRight, FrameBottom)
+            << Pixels{{{40, 30}, {119, 89}}, {qRgb(127, 0, 128), qRgb(127, 0, 128)}, 1};
         EmfBuilder keyed = emfStart();
         keyed.addRaw(116, emfBlendPayload(0x00FFFFFF, quadDib(), 2, 2));
         QTest::newRow("EMF TRANSPARENTBLT leaves its white out")
             << keyed.file(FrameRight, FrameBottom)
             << Pixels{{{60, 45}, {100, 45}, {60, 75}, {100, 75}}, {Red, Green, Blue, none}};
+        // The transparent colour is a COLORREF: 0x000000FF is red, and blue stays.
+        EmfBuilder keyedRed = emfStart();
+        keyedRed.addRaw(116, emfBlendPayload(RedRef, quadDib(), 2, 2));
+        QTest::newRow("EMF TRANSPARENTBLT leaves its red out")
+            << keyedRed.file(FrameRight, FrameBottom)
+            << Pixels{{{60, 45}, {100, 45}, {60, 75}, {100, 75}}, {none, Green, Blue, White}};
+
+        // A clip region's rectangles are the reference device's pixels (here the picture's),
+        // whatever the mapping (here two units a pixel): 50,40 - 100,80 of a red fill all over.
+        {
+            EmfBuilder b = emfStart();
+            const QByteArray region = emfRegionData({{50, 40, 100, 80}});
+            QByteArray r;
+            append32s(r, {region.size(), 5});                                  // RGN_COPY
+            b.addRaw(75, r + region);                                            // EXTSELECTCLIPRGN
+            b.add(39, {1, 0, RedRef, 0}).add(37, {1}).add(37, {StockNullPen});
+            b.add(43, {lx(0), ly(0), lx(PictureWidthPx), ly(PictureHeightPx)});
+            QTest::newRow("EMF EXTSELECTCLIPRGN in device pixels under a mapping of two units a pixel")
+                << b.file(FrameRight, FrameBottom)
+                << Pixels{{{50, 40}, {99, 79}, {99, 40}, {50, 79}, {49, 60}, {100, 60}, {75, 39}, {75, 80}},
+                          {Red, Red, Red, Red, none, none, none, none}, 0, 0, QRect(QPoint(50, 40), QPoint(99, 79))};
+        }
 
         // Under a mapping that turns y up (20 units a pixel, the picture's top at 4880), as the
         // writers of such files record it: a box of negative height from its top down. The DIB
@@ -776,6 +1019,40 @@ private slots:
                 << b.file(BoxRight, BoxBottom, UnitsPerInch)
                 << Pixels{{{40, 30}, {59, 89}, {80, 60}, {110, 60}}, {Green, Green, none, Green}};
         }
+        // A region of two scans: 40 - 80 from 30 to 60, then 100 - 140 from 60 to 90.
+        const QByteArray twoScans = wmfRegion(QList<WmfScan>{{ly(30), ly(60), {{lx(40), lx(80)}}},
+                                                             {ly(60), ly(90), {{lx(100), lx(140)}}}});
+        const Pixels inScans{{{40, 30}, {79, 59}, {100, 60}, {139, 89}, {100, 45}, {50, 75}, {90, 60}},
+                             {Green, Green, Green, Green, none, none, none}};
+        {
+            WmfBuilder b = wmfStart();
+            b.addRaw(0x06FF, twoScans).add(0x02FC, {0, int(GreenRef & 0xFFFF), int(GreenRef >> 16), 0});
+            b.add(0x0228, {0, 1});
+            QTest::newRow("WMF FILLREGION of two scans") << b.file(BoxRight, BoxBottom, UnitsPerInch) << inScans;
+            b.add(0x012D, {1}).add(0x012B, {0});
+            QTest::newRow("WMF PAINTREGION of two scans") << b.file(BoxRight, BoxBottom, UnitsPerInch) << inScans;
+        }
+        // Three triangles of one polygon set, with the winding rule: nothing is filled between
+        // them (joined into one figure, their first points would make a wedge over 80,110).
+        {
+            WmfBuilder b = wmfRedBelow();
+            b.add(0x0106, {2});                                               // SETPOLYFILLMODE winding
+            b.add(0x0538, {3, 3, 3, 3, lx(20), ly(100), lx(50), ly(100), lx(35), ly(115), lx(80), ly(130), lx(110),
+                           ly(130), lx(95), ly(115), lx(140), ly(100), lx(170), ly(100), lx(155), ly(115)});
+            QTest::newRow("WMF POLYPOLYGON of three triangles")
+                << b.file(BoxRight, BoxBottom, UnitsPerInch)
+                << Pixels{{{35, 103}, {95, 127}, {155, 103}, {80, 110}, {60, 102}, {120, 102}},
+                          {Red, Red, Red, none, none, none}};
+        }
+        // Records after the end record are not played.
+        {
+            QByteArray file = wmfShape(Shape::FilledRect);
+            append32(file, 7);
+            for (int v : {0x041B, ly(130), lx(180), ly(100), lx(140)})
+                append16(file, quint16(v));
+            QTest::newRow("WMF a rectangle recorded after the end record")
+                << file << Pixels{{{80, 60}, {160, 115}}, {Red, none}, 0, 0, QRect(QPoint(40, 30), QPoint(119, 89))};
+        }
         {
             WmfBuilder b = wmfRedBelow();
             b.addRaw(0x06FF, runs).add(0x012A, {2});
@@ -818,6 +1095,122 @@ private slots:
             QVERIFY2(expected.drawnWithin.contains(drawn),
                      qPrintable(QStringLiteral("drawn within %1,%2 %3 x %4").arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())));
         }
+    }
+
+    // 8-bit text is held in the code page of its font's character set: it draws the characters
+    // its bytes stand for, as the same text given in UTF-16 (EXTTEXTOUTW) in the same font does.
+    void drawsTextInItsFontsCodePage_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("unicodeFile");
+        QTest::addColumn<int>("writingSystem");
+        const auto row = [](const char* name, const QByteArray& file, int charset, const char* utf8,
+                            QFontDatabase::WritingSystem script, const QList<int>& dx = {}) {
+            QTest::newRow(name) << file << emfUnicodeText(charset, QString::fromUtf8(utf8), dx) << int(script);
+        };
+        using DB = QFontDatabase;
+        row("WMF TEXTOUT, SHIFTJIS_CHARSET", wmfText(128, "\x82\x51\x82\x4F\x82\x4F\x82\x54\x94\x4E\x93\x78", false), 128,
+            "２００５年度", DB::Japanese);
+        row("WMF EXTTEXTOUT, GB2312_CHARSET", wmfText(134, "\xD6\xD0\xCE\xC4\xD7\xD6", true), 134, "中文字", DB::SimplifiedChinese);
+        row("WMF TEXTOUT, RUSSIAN_CHARSET", wmfText(204, "\xCF\xF0\xE8\xE2\xE5\xF2", false), 204, "Привет", DB::Cyrillic);
+        row("EMF EXTTEXTOUTA, CHINESEBIG5_CHARSET", emfExtTextOut(136, 83, "\xA4\xA4\xA4\xE5", 4), 136, "中文",
+            DB::TraditionalChinese);
+        row("EMF SMALLTEXTOUT of 8-bit characters, HANGUL_CHARSET", emfSmallText8(129, "\xC7\xD1\xB1\xB9"), 129, "한국",
+            DB::Korean);
+        // A double-byte character advances by the sum of its two bytes' advances.
+        row("WMF EXTTEXTOUT of SHIFTJIS_CHARSET with an advance for each byte",
+            wmfText(128, "\x94\x4E\x93\x78\x93\xFA", true, {10, 30, 55, 5, 20, 20}), 128, "年度日", DB::Japanese,
+            {40, 60, 40});
+    }
+
+    void drawsTextInItsFontsCodePage()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, unicodeFile);
+        QFETCH(int, writingSystem);
+        if (QFontDatabase::families(QFontDatabase::WritingSystem(writingSystem)).isEmpty())
+            QSKIP("no installed font has these characters (Debian: fonts-wqy-microhei)");
+        const QImage expected = played(unicodeFile);
+        QVERIFY2(inkPixels(expected) > 100, "the text in UTF-16 draws nothing");
+        int differing = 0;
+        const QString difference = differenceText(played(file), expected, &differing);
+        QVERIFY2(differing == 0, qPrintable(difference));
+    }
+
+    // "年度日" with advances of 10 + 30, 55 + 5 and 20 + 20 units for its bytes: its characters
+    // stand 20, then 30 pixels apart from x = 20, a gap before the last; the advances of the
+    // first three bytes (5, 15, 27.5 pixels) or the font's own (20 pixels each) would leave it none.
+    void advancesADoubleByteCharacterByBothItsBytes()
+    {
+        if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
+            QSKIP("no installed font has Japanese characters (Debian: fonts-wqy-microhei)");
+        const QImage canvas = played(wmfText(128, "\x94\x4E\x93\x78\x93\xFA", true, {10, 30, 55, 5, 20, 20}));
+        const auto inkIn = [&](int left, int right) {
+            return inkPixels(canvas, QRect(QPoint(left, 0), QPoint(right, PictureHeightPx - 1)));
+        };
+        QCOMPARE(inkIn(0, TextLeftPx - 1), 0);
+        QVERIFY(inkIn(TextLeftPx, 39) > 20);
+        QVERIFY(inkIn(40, 59) > 20);
+        QCOMPARE(inkIn(61, 69), 0);
+        QVERIFY(inkIn(70, 89) > 20);
+        QCOMPARE(inkIn(91, PictureWidthPx - 1), 0);
+    }
+
+    // A path of many figures, each begun by MOVETOEX and closed by CLOSEFIGURE, fills its figures
+    // and nothing between them: as the same figures read from the records here and filled by the
+    // painter with the winding rule do.
+    void fillsEachFigureOfAPath_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QTransform>("logicalToPicture");
+        QTest::newRow("three figures of MOVETOEX, POLYBEZIERTO16, LINETO, CLOSEFIGURE")
+            << emfFigures({{20, 40}, {90, 110}, {160, 40}}) << QTransform(0.5, 0, 0, 0.5, -500, -1000);
+        QTest::newRow("lines after CLOSEFIGURE, from where the closed figure began")
+            << emfFigures({{20, 40}, {120, 60}}, true) << QTransform(0.5, 0, 0, 0.5, -500, -1000);
+
+        // The first three figures of a signature another program recorded (MM_TEXT, world
+        // transform the identity: logical units are the reference device's pixels).
+        QFile repro(QStringLiteral(VISTREL_REPRO "/many-figures.emf"));
+        QByteArray bytes;
+        QTransform toPicture;
+        if (repro.open(QIODevice::ReadOnly)) {
+            bytes = repro.readAll();
+            const auto i32 = [&](qint64 at) { return qFromLittleEndian<qint32>(bytes.constData() + at); };
+            const double perMmX = double(i32(72)) / i32(80);
+            const double perMmY = double(i32(76)) / i32(84);
+            const QRectF frame(QPointF(i32(24) * perMmX / 100, i32(28) * perMmY / 100),
+                               QPointF(i32(32) * perMmX / 100, i32(36) * perMmY / 100));
+            // The tests draw every picture into the same rectangle.
+            const double sx = PictureWidthPx / frame.width();
+            const double sy = PictureHeightPx / frame.height();
+            toPicture = QTransform(sx, 0, 0, sy, -frame.left() * sx, -frame.top() * sy);
+        }
+        QTest::newRow("a signature's first three figures (../shared/repro/many-figures.emf)") << bytes << toPicture;
+    }
+
+    void fillsEachFigureOfAPath()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QTransform, logicalToPicture);
+        if (file.isEmpty())
+            QSKIP("../shared/repro/many-figures.emf is absent");
+        TMetafile metafile;
+        TMemoryStream stream(file);
+        metafile.loadFromStream(stream);
+        const QImage drawn = played(metafile);
+        QImage expected(drawn.size(), QImage::Format_ARGB32);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            painter.translate(OffsetPx, OffsetPx);
+            painter.setTransform(logicalToPicture, true);
+            painter.fillPath(pathOfRecords(file), Qt::black);
+        }
+        const int filled = inkPixels(expected);
+        QVERIFY2(filled > 100, "the figures fill nothing");
+        int differing = 0;
+        const QString difference = differenceText(drawn, expected, &differing, true);
+        QVERIFY2(differing <= filled / 100, qPrintable(QStringLiteral("of %1 filled, ").arg(filled) + difference));
     }
 
     void skipsHostileRecords_data()

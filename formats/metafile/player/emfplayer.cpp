@@ -178,7 +178,11 @@ private:
     std::optional<MetaBrush> brushAt(quint32 index) const;
     void regionRecord(quint32 type);
     void selectClipRegion();
-    QString chars(qint64 offset, qint64 count, bool wide) const;
+    QString wideChars(qint64 offset, qint64 count) const;
+    QByteArrayView narrowChars(qint64 offset, qint64 count) const
+    {
+        return QByteArrayView(record_->at(offset, count), count);
+    }
     void text(bool wide);
     void smallText();
     void gradientFill();
@@ -399,10 +403,8 @@ void Player::selectClipRegion()
     canvas_.selectClip(dataBytes > 0 ? regionRects(16) : QList<QRect>(), mode);
 }
 
-QString Player::chars(qint64 offset, qint64 count, bool wide) const
+QString Player::wideChars(qint64 offset, qint64 count) const
 {
-    if (!wide)
-        return QString::fromLatin1(reinterpret_cast<const char*>(record_->at(offset, count)), count);
     const uchar* bytes = record_->at(offset, 2 * count);
     QString string;
     string.reserve(count);
@@ -429,7 +431,10 @@ void Player::smallText()
         rect = box(36);
         offString += 16;
     }
-    canvas_.text(reference, chars(offString, count, !(options & Gdi::EtoSmallChars)), textOptions, rect, {});
+    if (options & Gdi::EtoSmallChars)
+        canvas_.narrowText(reference, narrowChars(offString, count), textOptions, rect, {});
+    else
+        canvas_.text(reference, wideChars(offString, count), textOptions, rect, {});
 }
 
 void Player::gradientFill()
@@ -480,13 +485,16 @@ void Player::text(bool wide)
     const qint64 offDx = record_->u32(72);
     if (count > MetaLimits::MaxPoints)
         return;
-    const QString string = chars(offString, count, wide);
     QList<double> dx;
     if (offDx > 0 && record_->has(offDx, 4 * count)) {
         for (qint64 i = 0; i < count; ++i)
             dx.append(record_->i32(offDx + 4 * i));
     }
-    canvas_.text(reference, string, options, rect, dx);
+    // The advances are one for each character of 16 bits, or for each byte of 8-bit text.
+    if (wide)
+        canvas_.text(reference, wideChars(offString, count), options, rect, dx);
+    else
+        canvas_.narrowText(reference, narrowChars(offString, count), options, rect, dx);
 }
 
 void Player::blit(quint32 type)

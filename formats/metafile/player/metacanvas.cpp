@@ -2,6 +2,7 @@
 
 #include "formats/metafile/gdiconstants.h"
 #include "formats/metafile/metalimits.h"
+#include "formats/metafile/player/charsetdecoder.h"
 #include "formats/metafile/player/metatext.h"
 #include "imaging/rasterdraw.h"
 
@@ -241,7 +242,7 @@ void MetaCanvas::settle()
 void MetaCanvas::drawShape(const QPainterPath& shape, bool fill, bool stroke)
 {
     if (inPath()) {
-        addToPath(shape, false);
+        addToPath(shape);
         return;
     }
     if (!prepare(shape.controlPointRect(), shape.elementCount(), Mix::Rop2))
@@ -261,7 +262,7 @@ void MetaCanvas::drawPolygonal(const QPolygonF& points, bool closed)
         shape.addPolygon(points);
         if (closed)
             shape.closeSubpath();
-        addToPath(shape, false);
+        addToPath(shape);
         return;
     }
     if (!prepare(points.boundingRect(), points.size(), Mix::Rop2))
@@ -288,39 +289,55 @@ bool MetaCanvas::pathHasRoom(qint64 elements)
     return false;
 }
 
-void MetaCanvas::addToPath(const QPainterPath& shape, bool connect)
+void MetaCanvas::addToPath(const QPainterPath& shape)
 {
     if (!pathHasRoom(shape.elementCount()))
         return;
-    if (connect)
-        path_.connectPath(shape);
-    else
-        path_.addPath(shape);
+    path_.addPath(shape);
+    figureOpen_ = false;
 }
 
 void MetaCanvas::startFigure(QPointF from)
 {
-    // A drawing from the current position continues the figure that ends there; elsewhere (a
-    // move before the bracket began, or an empty path) it starts a new figure at that position.
-    if (path_.elementCount() == 0 || path_.currentPosition() != from)
+    // A drawing from the current position continues the open figure that ends there; elsewhere
+    // (a move before the bracket began, an empty path, after a closed figure or a shape of its
+    // own) it starts a new figure at that position.
+    if (!figureOpen_ || path_.elementCount() == 0 || path_.currentPosition() != from)
         path_.moveTo(from);
+    figureOpen_ = true;
 }
 
 bool MetaCanvas::continuePath(const QPainterPath& shape)
 {
     if (!inPath())
         return false;
-    if (pathHasRoom(1))
-        startFigure(shape.elementAt(0));
-    addToPath(shape, true);
+    if (!pathHasRoom(shape.elementCount() + 1))
+        return true;
+    startFigure(shape.elementAt(0));
+    // The shape's lines and curves go on one by one from its first point, which the figure now
+    // ends at. QPainterPath::connectPath would not do: it drops a move that ends the path, and so
+    // would join a figure begun by MOVETOEX to the one before it.
+    for (int i = 1; i < shape.elementCount(); ++i) {
+        const QPainterPath::Element e = shape.elementAt(i);
+        if (e.isCurveTo() && i + 2 < shape.elementCount()) {
+            path_.cubicTo(e, shape.elementAt(i + 1), shape.elementAt(i + 2));
+            i += 2;
+        } else if (e.isMoveTo()) {
+            path_.moveTo(e);
+        } else {
+            path_.lineTo(e);
+        }
+    }
     return true;
 }
 
 void MetaCanvas::moveTo(QPointF p)
 {
     dc().position = p;
-    if (inPath() && pathHasRoom(1))
+    if (inPath() && pathHasRoom(1)) {
         path_.moveTo(p);
+        figureOpen_ = true;
+    }
 }
 
 void MetaCanvas::lineTo(QPointF p)
@@ -509,6 +526,26 @@ void MetaCanvas::text(QPointF reference, const QString& text, int options, const
         dc.position = reference + QPointF(line.widthPx() / line.xScale(), 0);
 }
 
+void MetaCanvas::narrowText(QPointF reference, QByteArrayView bytes, int options, const QRectF& box,
+                            const QList<double>& dx)
+{
+    if (bytes.size() > MetaLimits::MaxTextChars)
+        return;
+    const CharsetDecoder::Decoded decoded = CharsetDecoder::decode(dc().font.charset, bytes);
+    QList<double> advances;
+    if (dx.size() >= bytes.size()) {
+        advances.reserve(decoded.bytes.size());
+        qsizetype at = 0;
+        for (int count : decoded.bytes) {
+            double advance = 0;
+            for (int i = 0; i < count; ++i)
+                advance += dx[at++];
+            advances.append(advance);
+        }
+    }
+    text(reference, decoded.text, options, box, advances);
+}
+
 void MetaCanvas::image(const QRectF& rawBox, const QImage& source, const QRectF& rawSource, quint32 rop)
 {
     if (inPath() || source.isNull() || rawBox.width() == 0 || rawBox.height() == 0)
@@ -566,12 +603,18 @@ void MetaCanvas::beginPath()
     path_ = QPainterPath();
     pathOpen_ = true;
     pathOverflow_ = false;
+    figureOpen_ = false;
 }
 
 void MetaCanvas::closeFigure()
 {
-    if (inPath())
-        path_.closeSubpath();
+    if (!inPath() || path_.elementCount() == 0)
+        return;
+    // The figure is closed back to its own first point, where the current position then is;
+    // the next line or curve starts a figure of its own.
+    path_.closeSubpath();
+    figureOpen_ = false;
+    dc().position = path_.currentPosition();
 }
 
 void MetaCanvas::abortPath()
@@ -579,6 +622,7 @@ void MetaCanvas::abortPath()
     path_ = QPainterPath();
     pathOpen_ = false;
     pathOverflow_ = false;
+    figureOpen_ = false;
 }
 
 void MetaCanvas::fillPath()

@@ -3,6 +3,7 @@
 #include "formats/metafile/player/metaclip.h"
 #include "formats/metafile/player/metadc.h"
 
+#include <QByteArrayView>
 #include <QImage>
 #include <QList>
 #include <QPainter>
@@ -83,6 +84,10 @@ public:
     // advance of each character where given; options are Gdi::EtoOpaque, Gdi::EtoClipped and
     // Gdi::EtoGlyphIndex, text of glyph indices being skipped.
     void text(QPointF reference, const QString& text, int options, const QRectF& box, const QList<double>& dx);
+    // The same for 8-bit text: bytes in the code page of the selected font's character set
+    // (CharsetDecoder), dx the advance of each byte, a character of two bytes advancing by the
+    // sum of both. A text of more than MetaLimits::MaxTextChars bytes is skipped.
+    void narrowText(QPointF reference, QByteArrayView bytes, int options, const QRectF& box, const QList<double>& dx);
     // source in the image's pixels; rop decides which pixels are drawn (SRCAND leaves out
     // white, SRCPAINT black, every other the none).
     void image(const QRectF& box, const QImage& image, const QRectF& source, quint32 rop);
@@ -126,7 +131,8 @@ private:
     bool inPath() const { return pathOpen_; }
     // Whether the path takes elements more; past MetaLimits::MaxPoints it is dropped.
     bool pathHasRoom(qint64 elements);
-    void addToPath(const QPainterPath& shape, bool connect);
+    // A shape of figures of its own (a rectangle, a polygon ...) added to the open path.
+    void addToPath(const QPainterPath& shape);
     QTransform logicalToDest() const { return logicalToDevice_ * deviceToDest_; }
     // How a drawing mixes with the destination: as a copy, or by the device context's ROP2.
     enum class Mix { Copy, Rop2 };
@@ -137,10 +143,11 @@ private:
     // the premultiplied range.
     void settle();
     void fillDestRegion(const QRegion& region, const QBrush& brush, Mix mix, QPainter::CompositionMode mode);
-    // Starts a figure of the open path at from, unless the path already ends there.
+    // Starts a figure of the open path at from, unless an open figure already ends there.
     void startFigure(QPointF from);
-    // A line or curve that goes on from the current position: inside an open path it continues
-    // the path's figure from there and true is answered; outside one, false (the caller draws it).
+    // A line or curve that goes on from the current position (shape's first point): inside an
+    // open path it continues the path's figure from there, or starts one there, and true is
+    // answered; outside one, false (the caller draws it).
     bool continuePath(const QPainterPath& shape);
     // Sets each destination pixel within the logical bounds for which pixel() answers true,
     // given the logical points of the pixel's centre and of its top-left corner, to the colour
@@ -165,6 +172,9 @@ private:
     QPainterPath path_;
     bool pathOpen_ = false;
     bool pathOverflow_ = false;
+    // Whether the path ends in a figure that a line from its last point continues: not after
+    // CLOSEFIGURE, nor after a shape that makes figures of its own.
+    bool figureOpen_ = false;
     qint64 budget_ = 0;
     QRect settleRect_; // destination pixels to mend after a raster operation; empty: none
 };

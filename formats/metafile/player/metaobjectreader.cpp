@@ -1,6 +1,7 @@
 #include "formats/metafile/player/metaobjectreader.h"
 
 #include "formats/metafile/gdiconstants.h"
+#include "formats/metafile/player/charsetdecoder.h"
 #include "formats/metafile/player/metacanvas.h"
 
 #include <algorithm>
@@ -40,13 +41,13 @@ QString wideFace(const MetaRecord& s, qint64 offset)
     return name;
 }
 
-QString narrowFace(const MetaRecord& s, qint64 offset)
+QString narrowFace(const MetaRecord& s, qint64 offset, int charset)
 {
     const qint64 faceBytes = std::min<qint64>(FaceChars, s.size() - offset);
     if (faceBytes <= 0)
         return {};
     const char* face = reinterpret_cast<const char*>(s.at(offset, faceBytes));
-    return QString::fromLatin1(face, qstrnlen(face, uint(faceBytes)));
+    return CharsetDecoder::decode(charset, QByteArrayView(face, qstrnlen(face, uint(faceBytes)))).text;
 }
 
 } // namespace
@@ -82,8 +83,10 @@ MetaFont font(const MetaRecord& logFont, Form form)
     font.italic = flags[0];
     font.underline = flags[1];
     font.strikeOut = flags[2];
+    if (logFont.has(5 * width + 3, 1))
+        font.charset = logFont.at(5 * width + 3, 1)[0];
     const qint64 faceOffset = 5 * width + 8;
-    font.face = form == Form::Wmf ? narrowFace(logFont, faceOffset) : wideFace(logFont, faceOffset);
+    font.face = form == Form::Wmf ? narrowFace(logFont, faceOffset, font.charset) : wideFace(logFont, faceOffset);
     return font;
 }
 

@@ -13,8 +13,8 @@ class MetaCanvas;
 namespace MetaObjectReader {
 
 enum class Form {
-    // Fields of 16 bits; a font's face name of up to 32 8-bit characters, which the record's end
-    // may cut short.
+    // Fields of 16 bits; a font's face name of up to 32 bytes in the code page of the font's
+    // character set, which the record's end may cut short.
     Wmf,
     // Fields of 32 bits; a font's face name of 32 UTF-16 characters.
     Emf,
@@ -26,8 +26,9 @@ MetaPen pen(const MetaRecord& logPen, Form form, const MetaCanvas& canvas);
 // LOGBRUSH: the style (Gdi::BsNull, Gdi::BsHatched, anything else solid), the colour (32 bits in
 // both forms, taken as for a pen), the hatch.
 MetaBrush brush(const MetaRecord& logBrush, Form form, const MetaCanvas& canvas);
-// LOGFONT: height, width, escapement, orientation and weight, then the bytes italic, underline
-// and strike-out, five more bytes and the face name.
+// LOGFONT: height, width, escapement, orientation and weight, then the bytes italic, underline,
+// strike-out and character set (DEFAULT_CHARSET where the record ends before it), four more
+// bytes and the face name.
 MetaFont font(const MetaRecord& logFont, Form form);
 // LOGPALETTE, the same in both forms: a 16-bit version and count, then count entries of red,
 // green, blue and flags.

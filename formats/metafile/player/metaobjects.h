@@ -41,6 +41,9 @@ struct MetaFont {
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
+    // lfCharSet, which names the code page of the font's 8-bit text (CharsetDecoder::codePage);
+    // DEFAULT_CHARSET (1) for the stock fonts.
+    int charset = 1;
     QString face;
 };
 

@@ -236,9 +236,9 @@ void Player::textOut()
     const qint64 count = w(0);
     if (count < 0)
         return;
-    const char* text = reinterpret_cast<const char*>(record_->at(ParamsOffset + 2, count));
+    const QByteArrayView text(record_->at(ParamsOffset + 2, count), count);
     const qint64 after = 1 + (count + 1) / 2;
-    canvas_.text(point(after), QString::fromLatin1(text, count), 0, QRectF(), {});
+    canvas_.narrowText(point(after), text, 0, QRectF(), {});
 }
 
 void Player::extTextOut()
@@ -254,14 +254,14 @@ void Player::extTextOut()
         box = QRectF(QPointF(w(4), w(5)), QPointF(w(6), w(7)));
         word += 4;
     }
-    const char* text = reinterpret_cast<const char*>(record_->at(ParamsOffset + 2 * word, count));
+    const QByteArrayView text(record_->at(ParamsOffset + 2 * word, count), count);
     word += (count + 1) / 2;
     QList<double> dx;
     if (record_->has(ParamsOffset + 2 * word, 2 * count)) {
         for (qint64 i = 0; i < count; ++i)
             dx.append(w(word + i));
     }
-    canvas_.text(reference, QString::fromLatin1(text, count), options, box, dx);
+    canvas_.narrowText(reference, text, options, box, dx);
 }
 
 // The blits with a DIB: first is the word of the source height, followed by source width,
