@@ -935,6 +935,13 @@ private slots:
         QTest::newRow("EMF ALPHABLEND with a constant alpha and the bitmap's alpha of 255 over red")
             << bothOverRed.file(FrameRight, FrameBottom)
             << Pixels{{{40, 30}, {119, 89}}, {qRgb(127, 0, 128), qRgb(127, 0, 128)}, 1};
+        // A bitmap whose own alpha is taken but is 0 throughout is opaque: its writer left the
+        // fourth byte empty.
+        EmfBuilder emptyAlpha = emfRedBelow();
+        emptyAlpha.addRaw(114, emfBlendPayload(0x01FF0000, dib32(1, 1, {qRgba(0, 0, 255, 0)}), 1, 1));
+        QTest::newRow("EMF ALPHABLEND with the bitmap's alpha 0 throughout over red")
+            << emptyAlpha.file(FrameRight, FrameBottom)
+            << Pixels{{{40, 30}, {119, 89}}, {qRgb(0, 0, 255), qRgb(0, 0, 255)}, 1};
         EmfBuilder keyed = emfStart();
         keyed.addRaw(116, emfBlendPayload(0x00FFFFFF, quadDib(), 2, 2));
         QTest::newRow("EMF TRANSPARENTBLT leaves its white out")
