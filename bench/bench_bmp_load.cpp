@@ -4,7 +4,7 @@
 // per layout.
 
 #include "formats/bmp/bitmap.h"
-#include "imaging/bytefields.h"
+#include "pixels/bytefields.h"
 
 #include "bench/ratioreporter.h"
 

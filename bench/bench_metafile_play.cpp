@@ -8,7 +8,7 @@
 
 #include "bench/ratioreporter.h"
 #include "formats/metafile/metafile.h"
-#include "imaging/bytefields.h"
+#include "pixels/bytefields.h"
 #include "platform/memorystream.h"
 
 #include <benchmark/benchmark.h>

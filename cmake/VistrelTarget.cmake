@@ -36,12 +36,12 @@ endfunction()
 
 # One file format, the library vistrel_format_NAME made from its folder formats/NAME:
 #   vistrel_format(NAME SOURCES files... [PUBLIC libs...] [PRIVATE libs...])
-# A format builds on the picture model (vistrel_imaging, always linked) and names the other
-# formats it builds on (vistrel_format_dib ...). Every format is linked into
-# vistrel_standard_formats, which registers them.
+# A format builds on the picture model and the pixel helpers (vistrel_imaging and
+# vistrel_pixels, always linked) and names the other formats it builds on (vistrel_format_dib
+# ...). Every format is linked into vistrel_standard_formats, the codec table.
 function(vistrel_format name)
   cmake_parse_arguments(F "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   vistrel_library(vistrel_format_${name} SOURCES ${F_SOURCES}
-                  PUBLIC vistrel_imaging ${F_PUBLIC} PRIVATE ${F_PRIVATE})
+                  PUBLIC vistrel_imaging vistrel_pixels ${F_PUBLIC} PRIVATE ${F_PRIVATE})
   set_property(GLOBAL APPEND PROPERTY VISTREL_FORMATS vistrel_format_${name})
 endfunction()

@@ -1,45 +1,42 @@
 #include "formats/standardformats.h"
 
-#include "formats/bmp/bitmap.h"
-#include "formats/ico/icon.h"
-#include "formats/jpeg/jpegimage.h"
-#include "formats/metafile/metafile.h"
-#include "formats/png/pngobject.h"
-#include "formats/xyz/xyzimage.h"
+#include "formats/codectable.h"
 #include "imaging/fileformats.h"
+#include "imaging/graphic.h"
+
+#include <ranges>
 
 namespace {
 
-// The descriptions, as stored.
-constexpr char WmfDescription[] = "Metadateien";
-constexpr char EmfDescription[] = "Erweiterte Metadateien";
-constexpr char IcoDescription[] = "Symbole";
-constexpr char BmpDescription[] = "Bitmaps";
-constexpr char JpegDescription[] = "JPEG-Grafikdatei";
-constexpr char PngDescription[] = "Portable Network Graphics";
-constexpr char XyzDescription[] = "ASCII XYZ image format";
-
-void registerBuiltIn()
+void registerEntry(const CodecTable::Entry& entry)
 {
-    TFileFormatsList& list = fileFormats();
-    list.add(QStringLiteral("wmf"), QString::fromUtf8(WmfDescription), TMetafile::staticClass());
-    list.add(QStringLiteral("emf"), QString::fromUtf8(EmfDescription), TMetafile::staticClass());
-    list.add(QStringLiteral("ico"), QString::fromUtf8(IcoDescription), TIcon::staticClass());
-    list.add(QStringLiteral("bmp"), QString::fromUtf8(BmpDescription), TBitmap::staticClass());
+    for (const CodecTable::RegistryName& name : entry.names)
+        fileFormats().add(QString::fromUtf8(name.extension), QString::fromUtf8(name.description), entry.kind());
 }
 
 } // namespace
 
-StandardFormats::BuiltIn::BuiltIn()
+StandardFormats::StandardFormats()
 {
-    // Once per process, like the registry they belong to.
-    static const bool registered = (registerBuiltIn(), true);
-    (void)registered;
+    // The built-in entries once per process, like the registry they belong to.
+    static const bool builtIn = [] {
+        for (const CodecTable::Entry& entry : CodecTable::entries()) {
+            if (entry.builtIn)
+                registerEntry(entry);
+        }
+        return true;
+    }();
+    (void)builtIn;
+    for (const CodecTable::Entry& entry : CodecTable::entries()) {
+        if (!entry.builtIn)
+            registerEntry(entry);
+    }
 }
 
-StandardFormats::StandardFormats()
-    : jpeg_(TJPEGImage::staticClass(), {{"jpeg", JpegDescription}, {"jpg", JpegDescription}})
-    , png_(TPNGObject::staticClass(), {{"PNG", PngDescription}})
-    , xyz_(TXYZImage::staticClass(), {{"XYZ", XyzDescription}})
+StandardFormats::~StandardFormats()
 {
+    for (const CodecTable::Entry& entry : CodecTable::entries() | std::views::reverse) {
+        if (!entry.builtIn)
+            fileFormats().remove(entry.kind());
+    }
 }

@@ -10,7 +10,13 @@
     X(UnknownExtension, EInvalidGraphic, "Unbekannte Bilddateierweiterung (.%s)")   \
     X(InvalidBitmap, EInvalidGraphic, "Bitmap ist ungültig")                        \
     X(InvalidIcon, EInvalidGraphic, "Ungültiges Symbol")                            \
-    X(InvalidMetafile, EInvalidGraphic, "Metadatei ist ungültig")
+    X(InvalidMetafile, EInvalidGraphic, "Metadatei ist ungültig")                   \
+    X(TooLarge, EImageTooLarge,                                                       \
+      "The image is %d x %d pixels, larger than the converter renders (at most %d pixels, %d on a side)")
+
+// A picture whose own size is fine (a metafile's frame) but which is to be made into pixels
+// beyond ImageLimits.
+VISTREL_EXCEPTION(EImageTooLarge, Exception);
 
 enum class ImagingFault {
     VISTREL_IMAGING_FAULTS(VISTREL_FAILURE_CAUSE)

@@ -1,9 +1,7 @@
 #include "qtplugin/xyzhandler.h"
 
-#include "formats/xyz/xyzerrors.h"
-#include "formats/xyz/xyzreader.h"
-#include "formats/xyz/xyzwriter.h"
-#include "imaging/imagecolors.h"
+#include "formats/codectable.h"
+#include "pixels/imagecolors.h"
 #include "imaging/imagelimits.h"
 #include "platform/iodevicestream.h"
 #include "platform/memorystream.h"
@@ -23,6 +21,13 @@ namespace {
 
 constexpr int HeaderBytes = 8;
 constexpr int PaletteEntries = 256;
+
+// The codec this handler adapts.
+const Codec& xyz()
+{
+    static const Codec& codec = *CodecTable::byName(u"XYZ");
+    return codec;
+}
 constexpr int DefaultZlibLevel = 9;
 // Beyond twice its body, a file's compressed data would have to be made of stored blocks of
 // under 5 bytes; the codec itself lets surplus bytes within its last fetched chunk pass.
@@ -40,20 +45,18 @@ qint64 largestFileBytes(QSize size)
     return HeaderBytes + 6 + 2 * body + ChunkBytes;
 }
 
-// Reads a sequential device to its end, at most limit bytes; raises EXYZFileSizeError beyond.
+// Reads a sequential device to its end, but at most limit bytes and one more: a file that long
+// goes on past any chunk the codec fetches for its pixels, which it refuses as a defective length.
 QByteArray readBounded(QIODevice& device, qint64 limit)
 {
     QByteArray bytes;
     char chunk[65536];
-    for (;;) {
-        const qint64 got = device.read(chunk, sizeof chunk);
+    while (bytes.size() <= limit) {
+        const qint64 got = device.read(chunk, std::min<qint64>(sizeof chunk, limit + 1 - bytes.size()));
         if (got <= 0 && !device.waitForReadyRead(30000))
             break;
-        if (got <= 0)
-            continue;
-        if (bytes.size() + got > limit)
-            raiseFault(XYZFault::FileSize);
-        bytes.append(chunk, got);
+        if (got > 0)
+            bytes.append(chunk, got);
     }
     return bytes;
 }
@@ -72,7 +75,7 @@ bool withinQtLimit(QSize size)
 
 bool XYZHandler::canRead(QIODevice* device)
 {
-    return device && device->peek(4) == QByteArrayLiteral("XYZ1");
+    return device && xyz().matches(device->peek(Codec::SignatureBytes));
 }
 
 bool XYZHandler::canRead() const
@@ -101,8 +104,7 @@ QSize XYZHandler::peekSize() const
 {
     if (!device())
         return {};
-    TMemoryStream header(device()->peek(HeaderBytes));
-    return XYZReader::readHeader(header);
+    return xyz().headerSize(device()->peek(HeaderBytes));
 }
 
 bool XYZHandler::read(QImage* image)
@@ -118,24 +120,22 @@ bool XYZHandler::read(QImage* image)
 
 bool XYZHandler::readPixels(QImage* image)
 {
-    if (!device())
-        raiseFault(XYZFault::Header);
-    const QSize size = peekSize();
+    const QSize size = xyz().headerSize(device() ? device()->peek(HeaderBytes) : QByteArray());
     if (size.isEmpty())
         return fail(QString::fromUtf8(NoPixelsMessage));
     if (!withinQtLimit(size))
         raiseFault(PlatformFault::OutOfResources);
     ImageLimits::checkPixels(size.width(), size.height());
 
-    XYZReader::Decoded decoded;
+    CodecImage decoded;
     if (device()->isSequential()) {
         TMemoryStream file(readBounded(*device(), largestFileBytes(size)));
-        decoded = XYZReader::read(file, XYZReader::Pixels::Indices);
+        decoded = xyz().read(file, CodecForm::Stored);
     } else {
         TIODeviceStream file(*device());
-        decoded = XYZReader::read(file, XYZReader::Pixels::Indices);
+        decoded = xyz().read(file, CodecForm::Stored);
     }
-    *image = std::move(decoded.image);
+    *image = std::move(decoded.pixels);
     return true;
 }
 
@@ -154,18 +154,18 @@ bool XYZHandler::writeImage(const QImage& image)
 {
     if (image.isNull() || !device())
         return fail(QString::fromUtf8(NoImageMessage));
-    TIODeviceStream file(*device());
-    const int level = zlibLevel(quality_);
+    CodecImage written;
+    written.size = image.size();
     if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
         || image.format() == QImage::Format_MonoLSB) {
-        const QImage indexed = image.convertToFormat(QImage::Format_Indexed8);
-        XYZWriter::writeIndexed(file, indexed.size(), indexed, indexed.colorTable(), level);
-        return true;
+        written.pixels = image.convertToFormat(QImage::Format_Indexed8);
+    } else {
+        written.pixels = image.convertToFormat(QImage::Format_RGB32);
+        if (!ImageColors::firstSeen(written.pixels, PaletteEntries))
+            return fail(QString::fromUtf8(TooManyColorsMessage));
     }
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    if (!ImageColors::firstSeen(rgb, PaletteEntries))
-        return fail(QString::fromUtf8(TooManyColorsMessage));
-    XYZWriter::write(file, rgb.size(), rgb, {}, level);
+    TIODeviceStream file(*device());
+    xyz().write(file, written, {zlibLevel(quality_)});
     return true;
 }
 

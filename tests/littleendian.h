@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/bytefields.h"
+#include "pixels/bytefields.h"
 
 #include <QByteArray>
 #include <QtEndian>

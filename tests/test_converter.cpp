@@ -425,8 +425,8 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, QString("3 converted, 0 failed, 0 skipped\n"));
         QCOMPARE(filesBelow(out), (QStringList{"run/hero.xyz", "top.xyz", "walk/left/hero.xyz"}));
-        QCOMPARE(readXYZ(out + "walk/left/hero.xyz")->image(), fewColors());
-        QCOMPARE(readXYZ(out + "run/hero.xyz")->image(), other);
+        QCOMPARE(readXYZ(out + "walk/left/hero.xyz")->image().convertToFormat(QImage::Format_RGB32), fewColors());
+        QCOMPARE(readXYZ(out + "run/hero.xyz")->image().convertToFormat(QImage::Format_RGB32), other);
     }
 
     // -n leaves outputs that exist as they are: skipped, not failed, and said so in the summary;
@@ -461,7 +461,7 @@ private slots:
         const QString pngFailure = runTool({in + "bad.png", out + "bad.xyz"}).err.section(": ", 1).chopped(1);
         QCOMPARE(run.err, err.replace("@", in).arg(pngFailure));
         QCOMPARE(readFile(out + "kept.xyz") == "old", oldKept);
-        QCOMPARE(readXYZ(out + "new.xyz")->image(), fewColors());
+        QCOMPARE(readXYZ(out + "new.xyz")->image().convertToFormat(QImage::Format_RGB32), fewColors());
     }
 
     // On a terminal a line shows the files done of all and the failures so far, rewritten in
@@ -523,8 +523,8 @@ private slots:
         QCOMPARE(run.err, QString("2 converted, 0 failed, 0 skipped\n"));
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(filesBelow(out), (QStringList{"hero.v1.xyz", "hero.v2.xyz"}));
-        QCOMPARE(readXYZ(out + "hero.v1.xyz")->image(), fewColors());
-        QCOMPARE(readXYZ(out + "hero.v2.xyz")->image(), other);
+        QCOMPARE(readXYZ(out + "hero.v1.xyz")->image().convertToFormat(QImage::Format_RGB32), fewColors());
+        QCOMPARE(readXYZ(out + "hero.v2.xyz")->image().convertToFormat(QImage::Format_RGB32), other);
     }
 
     // -n with one INPUT and one OUTPUT, too, leaves an output that exists as it is.
@@ -597,7 +597,7 @@ private slots:
         QVERIFY(fewColors().save(png));
         QCOMPARE(runTool({png, xyz, "--level", "9"}).exitCode, 0);
         const auto image = readXYZ(xyz);
-        QCOMPARE(image->image(), fewColors());
+        QCOMPARE(image->image().convertToFormat(QImage::Format_RGB32), fewColors());
 
         const Run run = runTool({xyz, back});
         QCOMPARE(run.exitCode, 0);
@@ -621,7 +621,7 @@ private slots:
             const QString xyz = dir.filePath(QString("level-%1.xyz").arg(levels[i]));
             QCOMPARE(runTool({png, xyz, "--level", QString::number(levels[i])}).exitCode, 0);
             written[i] = readFile(xyz);
-            QCOMPARE(readXYZ(xyz)->image(), compressiblePicture());
+            QCOMPARE(readXYZ(xyz)->image().convertToFormat(QImage::Format_RGB32), compressiblePicture());
         }
         QVERIFY2(written[0].size() > pixels, qPrintable(QString::number(written[0].size())));
         QVERIFY2(written[1].size() < pixels, qPrintable(QString::number(written[1].size())));

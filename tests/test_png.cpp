@@ -678,10 +678,10 @@ private slots:
         QTest::newRow("palette without tRNS")
             << encode(threeEntryPalette({})) << Transparency::None << QImage::Format_RGB32 << opaque;
         QTest::newRow("palette, entry 1 at 128 alone is left out")
-            << encode(threeEntryPalette({255, 128})) << Transparency::KeyColor << QImage::Format_ARGB32
+            << encode(threeEntryPalette({255, 128})) << Transparency::PaletteEntry << QImage::Format_ARGB32
             << QList<int>{255, 0, 255, 255, 0, 255, 255, 0, 255, 255, 0, 255};
         QTest::newRow("palette, entry 2 at 0 alone is left out")
-            << encode(threeEntryPalette({255, 255, 0})) << Transparency::KeyColor << QImage::Format_ARGB32
+            << encode(threeEntryPalette({255, 255, 0})) << Transparency::PaletteEntry << QImage::Format_ARGB32
             << QList<int>{255, 255, 0, 255, 255, 0, 255, 255, 0, 255, 255, 0};
         QTest::newRow("palette, two entries below 255 blend")
             << encode(threeEntryPalette({0, 128})) << Transparency::Alpha << QImage::Format_ARGB32
@@ -697,7 +697,7 @@ private slots:
         grey16.samples = {0x1234, 0x1235, 0x1200, 0x1234};
         grey16.key = png_color_16{0, 0, 0, 0, 0x1234};
         QTest::newRow("grey 16-bit, the key compared at 16 bits")
-            << encode(grey16) << Transparency::KeyColor << QImage::Format_ARGB32 << QList<int>{0, 255, 255, 0};
+            << encode(grey16) << Transparency::ColorKey << QImage::Format_ARGB32 << QList<int>{0, 255, 255, 0};
 
         Fixture rgb;
         rgb.width = 3;
@@ -707,7 +707,7 @@ private slots:
                                           << QList<int>{255, 255, 255};
         rgb.key = png_color_16{0, 1, 2, 3, 0};
         QTest::newRow("RGB, the tRNS colour is left out")
-            << encode(rgb) << Transparency::KeyColor << QImage::Format_ARGB32 << QList<int>{0, 255, 0};
+            << encode(rgb) << Transparency::ColorKey << QImage::Format_ARGB32 << QList<int>{0, 255, 0};
 
         Fixture greyAlpha;
         greyAlpha.width = 2;

@@ -452,7 +452,7 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             image.CompressionLevel = levels[i];
             written[i] = save(image);
-            QCOMPARE(load(written[i])->image(), image.image());
+            QCOMPARE(load(written[i])->image().convertToFormat(QImage::Format_RGB32), image.image());
         }
         QVERIFY2(written[0].size() > pixels, qPrintable(QString::number(written[0].size())));
         QCOMPARE(uchar(written[0].at(10)) & 0x06, 0x00); // the first deflate block is stored
@@ -559,7 +559,7 @@ private slots:
         source.setImage(image, palette);
         const auto read = load(save(source));
         QCOMPARE(read->palette(), expectedEntries);
-        QCOMPARE(read->image(), expectedPixels.convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(read->image().convertToFormat(QImage::Format_RGB32), expectedPixels.convertToFormat(QImage::Format_RGB32));
     }
 
     void sideBeyond65535IsRefusedBeforeWriting()

@@ -1,11 +1,11 @@
-// vistrel-xyz-thumbnailer SIZE INPUT OUTPUT: writes a PNG thumbnail of the XYZ image INPUT (a
-// path or a file: URI), its longer side at most SIZE pixels, as file managers run it through
-// the vistrel-xyz.thumbnailer entry. Status 0 on success; 1 with the reason on standard error
+// vistrel-xyz-thumbnailer SIZE INPUT OUTPUT: writes a PNG thumbnail of the image INPUT (a path
+// or a file: URI), its longer side at most SIZE pixels, as file managers run it through the
+// vistrel-xyz.thumbnailer entry for XYZ files. It reads what the file holds, whatever its name
+// says, as the codec table reads it. Status 0 on success; 1 with the reason on standard error
 // when the file cannot be read or the thumbnail not written; 2 for wrong arguments.
 
-#include "formats/xyz/xyzreader.h"
+#include "formats/codectable.h"
 #include "platform/exceptions.h"
-#include "platform/filestream.h"
 #include "thumbnailer/thumbnail.h"
 
 #include <QCoreApplication>
@@ -38,11 +38,10 @@ int main(int argc, char** argv)
 
     QImage thumbnail;
     try {
-        TFileStream file(input, TFileStream::Mode::OpenRead);
-        const XYZReader::Decoded decoded = XYZReader::read(file, XYZReader::Pixels::Indices);
-        if (decoded.image.isNull())
+        const CodecImage picture = CodecTable::readFile(input, CodecForm::Stored);
+        if (picture.pixels.isNull())
             return failWith(QStringLiteral("%1: no pixels").arg(input), 1);
-        thumbnail = Thumbnail::scaledDown(decoded.image, size);
+        thumbnail = Thumbnail::scaledDown(picture.pixels, size);
     } catch (const Exception& e) {
         return failWith(QStringLiteral("%1: %2").arg(input, e.message()), 1);
     } catch (const std::bad_alloc&) {

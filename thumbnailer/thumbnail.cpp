@@ -96,8 +96,13 @@ QSize fittedSize(QSize image, int longestPx)
                  std::max(1, int(std::lround(image.height() * scale))));
 }
 
-QImage scaledDown(const QImage& indexed, int longestPx)
+QImage scaledDown(const QImage& image, int longestPx)
 {
+    if (image.format() != QImage::Format_Indexed8) {
+        const QSize target = fittedSize(image.size(), longestPx);
+        return target == image.size() ? image : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    const QImage& indexed = image;
     const QSize target = fittedSize(indexed.size(), longestPx);
     if (target == indexed.size())
         return indexed.convertToFormat(QImage::Format_RGB32);

@@ -1,17 +1,15 @@
 #include "tools/conversion.h"
 
-#include "formats/xyz/xyzwriter.h"
-#include "imaging/imagecolors.h"
+#include "formats/codectable.h"
+#include "pixels/imagecolors.h"
+#include "platform/memorystream.h"
 #include "platform/stream.h"
 #include "tools/convertererrors.h"
-#include "tools/inputpicture.h"
-#include "tools/paletteimage.h"
 #include "tools/outputfile.h"
+#include "tools/paletteimage.h"
 #include "tools/quantizer.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImageWriter>
 
 #include <algorithm>
 #include <array>
@@ -128,28 +126,32 @@ QImage xyzIndices(const QImage& image, const Settings& settings, const Warnings&
     return indexed;
 }
 
-void writeXYZ(const InputPicture::Picture& picture, const QString& output, const Settings& settings,
-              const Warnings& warn)
+// The codec of the output's format, from the table.
+const Codec& codecNamed(const char* name)
 {
+    return *CodecTable::byName(name);
+}
+
+void writeXYZ(const CodecImage& picture, const QString& output, const Settings& settings, const Warnings& warn)
+{
+    CodecImage written;
+    written.size = picture.size;
     // An empty picture keeps the palette its file holds.
-    const QImage indexed = picture.image.isNull() ? QImage() : xyzIndices(picture.image, settings, warn);
-    const QList<QRgb> palette = indexed.isNull() ? picture.palette : indexed.colorTable();
+    written.palette = picture.palette;
+    if (!picture.pixels.isNull())
+        written.pixels = xyzIndices(picture.pixels, settings, warn);
     OutputFile file(output);
-    XYZWriter::writeIndexed(file.stream(), picture.size, indexed, palette, settings.zlibLevel);
+    codecNamed("XYZ").write(file.stream(), written, {settings.zlibLevel});
     file.commit();
 }
 
-void writePng(const InputPicture::Picture& picture, const QString& output)
+void writePng(const CodecImage& picture, const QString& output)
 {
-    if (picture.image.isNull())
-        raiseFault(ConverterFault::EmptyPng, {picture.size.width(), picture.size.height()});
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(picture.image))
-        raiseFault(ConverterFault::PngWriteFailed);
+    // Encoded whole before the output is made, so that a refusal leaves nothing behind.
+    TMemoryStream encoded;
+    codecNamed("PNG").write(encoded, picture, {});
     OutputFile file(output);
-    file.stream().writeBuffer(buffer.data().constData(), buffer.data().size());
+    file.stream().writeBuffer(encoded.bytes().constData(), encoded.bytes().size());
     file.commit();
 }
 
@@ -168,9 +170,11 @@ std::optional<Target> targetOf(const QString& fileName)
 void convert(const QString& input, const QString& output, const Settings& settings)
 {
     const Warnings warn(input, settings);
-    const InputPicture::Picture picture = InputPicture::read(input, [&warn](const QString& format) {
-        warn(QStringLiteral("the file holds a %1 picture, whatever its name says; it is read as %1").arg(format));
+    CodecImage picture = CodecTable::readFile(input, CodecForm::Stored, [&warn](const Codec& codec) {
+        warn(QStringLiteral("the file holds a %1 picture, whatever its name says; it is read as %1").arg(codec.name));
     });
+    if (!picture.pixels.isNull() && picture.pixels.format() != QImage::Format_Indexed8)
+        picture.pixels = picture.pixels.convertToFormat(QImage::Format_ARGB32);
     if (settings.target == Target::XYZ)
         writeXYZ(picture, output, settings, warn);
     else

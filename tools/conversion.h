@@ -38,9 +38,10 @@ struct Settings {
 // The target an output file name asks for by its extension (any case), or nothing.
 std::optional<Target> targetOf(const QString& fileName);
 
-// Reads input as InputPicture::read does (every format the window reads, chosen by the bytes
-// before the name) and writes output, replacing an existing file only when the new one is
-// complete (OutputFile).
+// Reads input through the codec table by what it holds (CodecTable::readFile: every format the
+// window reads, chosen by the bytes before the name; indexed pictures as their palette and
+// indices) and writes output with the table's codec of its format, replacing an existing file
+// only when the new one is complete (OutputFile).
 //  - XYZ: an indexed input (XYZ, palette PNG, BMP of 8 bits or fewer) keeps its palette order
 //    and every pixel's index, the palette padded with black to 256 entries; other images give
 //    their own colours in the order they first occur, and more than 256 of them raise
@@ -52,7 +53,7 @@ std::optional<Target> targetOf(const QString& fileName);
 //    of 0) raises EEmptyPng, naming its size.
 //  - An empty image keeps its size as XYZ: the header gives it, the palette follows, no pixel.
 // Raises the reader's failure with its own message, or the writer's. Safe to call from several
-// threads at once for different files once the formats are registered.
+// threads at once for different files.
 void convert(const QString& input, const QString& output, const Settings& settings);
 
 } // namespace Conversion

@@ -13,11 +13,7 @@
     X(TooManyColorsWithAlpha, ETooManyColorsWithAlpha,                                                 \
       "The image has more than 255 colours besides its transparent parts, and an XYZ file holds 256 "   \
       "with index 0 for them; convert with --quantize to reduce them")                                 \
-    X(EmptyPng, EEmptyPng, "The image is empty (%d x %d pixels), and a PNG file cannot hold an empty image") \
-    X(QuantizeFailed, EQuantizeFailed, "The colours of the image could not be reduced to 256")       \
-    X(PngWriteFailed, EPngWriteFailed, "The image could not be encoded as PNG")                        \
-    X(TooLarge, EImageTooLarge,                                                                        \
-      "The image is %d x %d pixels, larger than the converter renders (at most %d pixels, %d on a side)")
+    X(QuantizeFailed, EQuantizeFailed, "The colours of the image could not be reduced to 256")
 
 VISTREL_CONVERTER_FAULTS(VISTREL_FAILURE_CLASS)
 

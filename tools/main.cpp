@@ -1,6 +1,6 @@
 // vistrel-xyz: converts pictures to XYZ or PNG from the command line (vistrel-xyz --help).
 
-#include "formats/standardformats.h"
+#include "formats/codectable.h"
 #include "imaging/fileformats.h"
 #include "tools/batch.h"
 #include "tools/commandline.h"
@@ -26,7 +26,7 @@ void dropQtMessages(QtMsgType, const QMessageLogContext&, const QString&)
 
 bool isPicture(const QString& fileName)
 {
-    return fileFormats().find(fileNameExtension(fileName)) != nullptr;
+    return CodecTable::byExtension(fileNameExtension(fileName)) != nullptr;
 }
 
 } // namespace
@@ -49,7 +49,6 @@ int main(int argc, char* argv[])
     arguments.push_back(nullptr);
     int count = int(arguments.size()) - 1;
     QGuiApplication application(count, arguments.data());
-    const StandardFormats formats;
 
     const CommandLine::Parsed parsed = CommandLine::parse(QGuiApplication::arguments(), isPicture);
     switch (parsed.action) {

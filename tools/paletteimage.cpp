@@ -1,6 +1,6 @@
 #include "tools/paletteimage.h"
 
-#include "imaging/imagecolors.h"
+#include "pixels/imagecolors.h"
 #include "imaging/imagelimits.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "tools/quantizer.h"
 
-#include "imaging/imagecolors.h"
-#include "imaging/palettemapper.h"
+#include "pixels/imagecolors.h"
+#include "pixels/palettemapper.h"
 #include "tools/convertererrors.h"
 
 #include <libimagequant.h>

@@ -1,10 +1,10 @@
 #include "formats/bmp/bitmap.h"
 
-#include "formats/bmp/bmpformat.h"
+#include "formats/bmp/bmpcodec.h"
 #include "formats/bmp/bmpwriter.h"
 #include "imaging/imagelimits.h"
-#include "imaging/palettemapper.h"
-#include "imaging/rasterdraw.h"
+#include "pixels/palettemapper.h"
+#include "pixels/rasterdraw.h"
 #include "platform/stream.h"
 
 #include <QPainter>
@@ -36,6 +36,7 @@ void TBitmap::setSize(int width, int height)
     ImageLimits::checkPixels(width, height);
     if (width == this->width() && height == this->height())
         return;
+    holdColours();
     QImage resized;
     if (width > 0 && height > 0) {
         resized = ImageLimits::allocate(width, height, QImage::Format_RGB32);
@@ -54,6 +55,8 @@ QRgb TBitmap::pixel(int x, int y) const
 {
     if (!image_.valid(x, y))
         return 0;
+    if (image_.format() == QImage::Format_Indexed8)
+        return image_.color(image_.constScanLine(y)[x]);
     return reinterpret_cast<const QRgb*>(image_.constScanLine(y))[x];
 }
 
@@ -61,8 +64,15 @@ void TBitmap::setPixel(int x, int y, QRgb color)
 {
     if (!image_.valid(x, y))
         return;
+    holdColours();
     reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = color | ~RGB_MASK;
     contentChanged();
+}
+
+void TBitmap::holdColours()
+{
+    if (image_.format() == QImage::Format_Indexed8)
+        image_ = image_.convertToFormat(QImage::Format_RGB32);
 }
 
 void TBitmap::setPalette(QList<QRgb> palette)
@@ -94,6 +104,20 @@ void TBitmap::setImage(const QImage& image, QList<QRgb> palette, bool monochrome
     contentChanged();
 }
 
+void TBitmap::setIndexedImage(QImage indexed)
+{
+    Q_ASSERT(indexed.format() == QImage::Format_Indexed8 && indexed.colorCount() <= 256);
+    QList<QRgb> table = indexed.colorTable();
+    for (QRgb& color : table)
+        color |= ~RGB_MASK;
+    indexed.setColorTable(table);
+    image_ = std::move(indexed);
+    size_ = image_.size();
+    palette_ = std::move(table);
+    monochrome_ = false;
+    contentChanged();
+}
+
 void TBitmap::setEmptyImage(int width, int height, QList<QRgb> palette)
 {
     Q_ASSERT(width >= 0 && height >= 0 && (width == 0 || height == 0));
@@ -106,11 +130,18 @@ void TBitmap::setEmptyImage(int width, int height, QList<QRgb> palette)
 
 void TBitmap::loadFromStream(TStream& stream)
 {
-    BmpFormat::Bitmap bitmap = BmpFormat::read(stream);
-    image_ = std::move(bitmap.image);
+    CodecImage bitmap = BmpCodec.read(stream, CodecForm::Colours);
+    // A bitmap has no alpha: a file's alpha channel is not drawn.
+    if (bitmap.pixels.format() == QImage::Format_ARGB32) {
+        const qsizetype pixels = bitmap.pixels.sizeInBytes() / qsizetype(sizeof(QRgb));
+        auto* first = reinterpret_cast<QRgb*>(bitmap.pixels.bits());
+        std::for_each(first, first + pixels, [](QRgb& pixel) { pixel |= ~RGB_MASK; });
+        bitmap.pixels.reinterpretAsFormat(QImage::Format_RGB32);
+    }
+    image_ = std::move(bitmap.pixels);
     size_ = image_.size();
-    palette_ = std::move(bitmap.palette);
-    monochrome_ = bitmap.monochrome;
+    palette_ = atMost256(std::move(bitmap.palette));
+    monochrome_ = bitmap.bitsPerPixel == 1;
     contentChanged();
 }
 

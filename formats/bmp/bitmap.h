@@ -7,10 +7,12 @@
 #include <QRgb>
 #include <QSize>
 
-// A raster image: pixels as RGB values (held as QImage::Format_RGB32), an optional palette of
-// up to 256 entries and a transparent colour, the pixel at column 0 of the bottom row (white for
-// a monochrome bitmap). Reads and writes BMP files; draws scaled by whole rows and columns, with
-// the transparent colour left out when its transparency query answers true.
+// A raster image: pixels as RGB values (held as QImage::Format_RGB32, or as palette indices in
+// Format_Indexed8 for a bitmap given them by setIndexedImage()), an optional palette of up to
+// 256 entries and a transparent colour, the pixel at column 0 of the bottom row (white for a
+// monochrome bitmap). Reads and writes BMP files through the BMP codec; draws scaled by whole
+// rows and columns, with the transparent colour left out when its transparency query answers
+// true.
 class TBitmap : public TGraphic {
     VISTREL_GRAPHIC_CLASS(TBitmap)
 
@@ -39,17 +41,22 @@ public:
     bool monochrome() const { return monochrome_; }
     QRgb transparentColor() const;
 
-    // All pixels at once, Format_RGB32 (null when a side is 0). setImage takes any format and
-    // converts it; the bitmap takes the image's size.
+    // All pixels at once as held: Format_RGB32, or Format_Indexed8 whose colour table is the
+    // palette for a bitmap of indices (null when a side is 0). setImage takes any format and
+    // converts it to RGB values; the bitmap takes the image's size.
     const QImage& image() const { return image_; }
     void setImage(const QImage& image, QList<QRgb> palette = {}, bool monochrome = false);
+    // Holds indexed's pixels as they are, one byte each: indexed is Format_Indexed8 and its
+    // colour table (at most 256 entries, made opaque) becomes the palette. Setting a pixel or
+    // the size turns the bitmap into RGB values.
+    void setIndexedImage(QImage indexed);
     // No pixels, the size width x height of which a side is 0 (a file's size kept as it gives
     // it), and the palette; changes once.
     void setEmptyImage(int width, int height, QList<QRgb> palette);
 
-    // BMP: 0 bytes give an empty 0 x 0 bitmap; 1 to 13 bytes raise EReadError; 14 or more
-    // without "BM" raise EInvalidGraphic "Bitmap ist ungültig"; pixel data shorter than the
-    // header promises raises EReadError.
+    // BMP, in colours, a file's alpha dropped: 0 bytes give an empty 0 x 0 bitmap; 1 to 13 bytes
+    // raise EReadError; 14 or more without "BM" raise EInvalidGraphic "Bitmap ist ungültig";
+    // pixel data shorter than the header promises raises EReadError.
     void loadFromStream(TStream& stream) override;
     void saveToStream(TStream& stream) const override;
     void draw(QPainter& painter, const QRect& rect) override;
@@ -59,6 +66,8 @@ public:
 private:
     // Drops the cached keyed copy and signals the change.
     void contentChanged();
+    // Turns a bitmap of indices into one of RGB values.
+    void holdColours();
 
     QImage image_;
     // image_'s size, or the size of a bitmap without pixels.

@@ -1,7 +1,7 @@
 #include "formats/bmp/bmpformat.h"
 
 #include "formats/dib/dibdecoder.h"
-#include "imaging/bytefields.h"
+#include "pixels/bytefields.h"
 #include "imaging/imagelimits.h"
 #include "imaging/imagingfaults.h"
 #include "platform/platformfaults.h"
@@ -77,6 +77,7 @@ Bitmap read(TStream& stream, const Options& options)
     ImageLimits::checkPixels(header.width, header.height);
     Bitmap result;
     result.palette = DibHeader::readPalette(dib, dibBytes, header);
+    result.bitCount = header.bitCount;
     result.monochrome = header.bitCount == 1;
 
     // Some writers leave bfOffBits pointing into the headers; the pixels then follow the tables.

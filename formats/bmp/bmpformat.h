@@ -14,6 +14,7 @@ inline constexpr qint64 FileHeaderBytes = 14;
 struct Bitmap {
     QImage image; // Format_RGB32 unless Options ask otherwise, null for an empty file
     QList<QRgb> palette;
+    int bitCount = 0; // bits per pixel as stored, 0 for an empty file
     bool monochrome = false;
 };
 

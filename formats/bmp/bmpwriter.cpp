@@ -1,7 +1,7 @@
 #include "formats/bmp/bmpwriter.h"
 
 #include "formats/dib/dibheader.h"
-#include "imaging/bytefields.h"
+#include "pixels/bytefields.h"
 
 #include <QHash>
 

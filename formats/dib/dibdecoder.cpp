@@ -1,7 +1,7 @@
 #include "formats/dib/dibdecoder.h"
 
 #include "formats/dib/dibrle.h"
-#include "imaging/bytefields.h"
+#include "pixels/bytefields.h"
 #include "imaging/imagelimits.h"
 #include "platform/platformfaults.h"
 #include "platform/stream.h"

@@ -1,6 +1,6 @@
 #include "formats/dib/dibheader.h"
 
-#include "imaging/bytefields.h"
+#include "pixels/bytefields.h"
 #include "platform/platformfaults.h"
 
 #include <bit>

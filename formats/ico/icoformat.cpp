@@ -1,10 +1,9 @@
 #include "formats/ico/icoformat.h"
 
 #include "formats/dib/dibdecoder.h"
-#include "formats/png/pngchunks.h"
 #include "formats/png/pngerrors.h"
-#include "formats/png/pngformat.h"
-#include "imaging/bytefields.h"
+#include "formats/png/pngcodec.h"
+#include "pixels/bytefields.h"
 #include "imaging/imagelimits.h"
 #include "imaging/imagingfaults.h"
 #include "platform/memorystream.h"
@@ -46,12 +45,6 @@ struct Entry {
     bool png = false;
 };
 
-bool isPng(const uchar* image, qint64 bytes)
-{
-    const auto& signature = PngChunks::Signature;
-    return bytes >= qint64(signature.size()) && std::memcmp(image, signature.data(), signature.size()) == 0;
-}
-
 // Ranks by closeness to the preferred size, then by colour depth; the earlier entry wins ties.
 bool better(const Entry& candidate, const Entry& best)
 {
@@ -68,7 +61,7 @@ QImage decodePng(const Entry& entry)
 {
     TMemoryStream stream(QByteArray::fromRawData(reinterpret_cast<const char*>(entry.image), entry.bytes));
     try {
-        return PngFormat::read(stream).image;
+        return PngCodec.read(stream, CodecForm::Colours).pixels;
     } catch (const EPNGError&) {
         raiseInvalid();
     }
@@ -148,7 +141,7 @@ QImage read(const QByteArray& file)
         entry.bytes = imageBytes;
         entry.width = directory[0] != 0 ? directory[0] : 256;
         entry.height = directory[1] != 0 ? directory[1] : 256;
-        entry.png = isPng(entry.image, imageBytes);
+        entry.png = PngCodec.matches(QByteArrayView(entry.image, imageBytes));
         // The directory's bit count is often left 0; the DIB's own header tells.
         if (entry.png)
             entry.bitCount = 32;

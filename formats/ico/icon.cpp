@@ -1,7 +1,8 @@
 #include "formats/ico/icon.h"
 
-#include "formats/ico/icoformat.h"
+#include "formats/ico/icocodec.h"
 #include "imaging/imagelimits.h"
+#include "platform/memorystream.h"
 #include "platform/stream.h"
 
 #include <QPainter>
@@ -21,7 +22,8 @@ int TIcon::height() const { return image_.height(); }
 void TIcon::loadFromStream(TStream& stream)
 {
     QByteArray data = ImageLimits::readRest(stream);
-    QImage image = IcoFormat::read(data);
+    TMemoryStream file(data);
+    QImage image = IcoCodec.read(file, CodecForm::Colours).pixels;
     data_ = std::move(data);
     image_ = std::move(image);
     changed();

@@ -1,28 +1,10 @@
 #include "formats/jpeg/jpegimage.h"
 
-#include "formats/jpeg/jpegcodec.h"
 #include "imaging/imagelimits.h"
-#include "imaging/rasterdraw.h"
-#include "platform/failuretable.h"
+#include "pixels/rasterdraw.h"
 #include "platform/stream.h"
 
 #include <QPainter>
-
-namespace {
-
-constexpr FailureEntry JpegFailure = {"JPEG-Fehler #%d", &raiseFailure<EJPEG>};
-
-[[noreturn]] void raiseJpegError(int code)
-{
-    raiseEntry(JpegFailure, {QString::number(code)});
-}
-
-const unsigned char* jpegBytes(const QByteArray& data)
-{
-    return reinterpret_cast<const unsigned char*>(data.constData());
-}
-
-} // namespace
 
 VISTREL_DEFINE_GRAPHIC_CLASS(TJPEGImage, TGraphic)
 
@@ -32,17 +14,11 @@ TJPEGImage::~TJPEGImage() = default;
 void TJPEGImage::loadFromStream(TStream& stream)
 {
     QByteArray data = ImageLimits::readRest(stream);
-    JpegCodec::Header header;
-    if (!data.isEmpty()) {
-        const int code = JpegCodec::readHeader(jpegBytes(data), static_cast<unsigned long>(data.size()), &header);
-        if (code != 0)
-            raiseJpegError(code);
-        // The size is refused here already: the views take it at once and allocate by it.
-        ImageLimits::checkPixels(header.width, header.height);
-    }
+    // The size is refused here already: the views take it at once and allocate by it.
+    const QSize size = JpegFile::readSize(data);
     data_ = std::move(data);
-    width_ = header.width;
-    height_ = header.height;
+    width_ = size.width();
+    height_ = size.height();
     bitmap_ = QImage();
     decodeTried_ = false;
     changed();
@@ -58,12 +34,7 @@ const QImage& TJPEGImage::bitmap()
     if (decodeTried_ || data_.isEmpty())
         return bitmap_;
     decodeTried_ = true;
-    QImage image = ImageLimits::allocate(width_, height_, QImage::Format_RGB32);
-    const int code = JpegCodec::decode(jpegBytes(data_), static_cast<unsigned long>(data_.size()), image.bits(),
-                                       long(image.bytesPerLine()), width_, height_);
-    if (code != 0)
-        raiseJpegError(code);
-    bitmap_ = std::move(image);
+    bitmap_ = JpegFile::decode(data_, QSize(width_, height_));
     return bitmap_;
 }
 

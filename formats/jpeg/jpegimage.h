@@ -1,16 +1,13 @@
 #pragma once
 
+#include "formats/jpeg/jpegcodec.h"
 #include "imaging/graphic.h"
-#include "platform/exceptions.h"
 
 #include <QByteArray>
 #include <QImage>
 
-// Raised with "JPEG-Fehler #%d", the placeholder holding libjpeg's message code.
-VISTREL_EXCEPTION(EJPEG, EInvalidGraphic);
-
 // A JPEG image: the file is read whole at load and its header decoded; the pixels are decoded
-// at the first drawing and kept. Always drawn opaque.
+// at the first drawing and kept (both through the JPEG codec's steps). Always drawn opaque.
 class TJPEGImage : public TGraphic {
     VISTREL_GRAPHIC_CLASS(TJPEGImage)
 
@@ -27,7 +24,7 @@ public:
     void saveToStream(TStream& stream) const override;
 
     // The decoded pixels (QImage::Format_RGB32), decoded at the first call. A decoding error,
-    // or a picture part of which has no data in the file (JpegCodec::decode), raises EJPEG
+    // or a picture part of which has no data in the file (JpegDecoder::decode), raises EJPEG
     // once; afterwards the image is null and nothing is drawn.
     const QImage& bitmap();
     void draw(QPainter& painter, const QRect& rect) override;

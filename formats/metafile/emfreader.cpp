@@ -1,6 +1,6 @@
 #include "formats/metafile/emfreader.h"
 
-#include "imaging/bytefields.h"
+#include "pixels/bytefields.h"
 #include "imaging/imagingfaults.h"
 
 namespace EmfReader {
@@ -22,9 +22,15 @@ Edges edgesAt(const uchar* p)
 
 } // namespace
 
+bool signature(QByteArrayView head)
+{
+    const auto* bytes = reinterpret_cast<const uchar*>(head.data());
+    return head.size() >= 44 && ByteFields::u32(bytes) == EmrHeader && ByteFields::u32(bytes + 40) == Signature;
+}
+
 bool recognised(const uchar* bytes, qint64 size)
 {
-    return size >= MinimumBytes && ByteFields::u32(bytes) == EmrHeader && ByteFields::u32(bytes + 40) == Signature;
+    return size >= MinimumBytes && signature(QByteArrayView(bytes, size));
 }
 
 Header check(const uchar* bytes, qint64 size)

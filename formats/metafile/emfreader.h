@@ -2,6 +2,7 @@
 
 #include "formats/metafile/metarecord.h"
 
+#include <QByteArrayView>
 #include <QSize>
 
 // The records of an enhanced metafile (EMF), little-endian: each u32 type and u32 size in bytes
@@ -34,8 +35,11 @@ struct Header {
     qint64 bytes = 0; // nBytes: the records end there
 };
 
-// Whether the bytes start like an enhanced metafile: more than 100 bytes and a header record
-// with the signature.
+// Whether head, a file's first bytes, starts with a header record (type 1) with the signature
+// " EMF" at 40.
+bool signature(QByteArrayView head);
+
+// Whether the bytes start like an enhanced metafile: more than 100 bytes and signature().
 bool recognised(const uchar* bytes, qint64 size);
 
 // Checks the whole record structure of a recognised file and reads the header: a header record

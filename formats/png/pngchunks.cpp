@@ -1,7 +1,7 @@
 #include "formats/png/pngchunks.h"
 
 #include "formats/png/pngbytesource.h"
-#include "imaging/bytefields.h"
+#include "pixels/bytefields.h"
 #include "platform/stream.h"
 
 #include <zlib.h>

@@ -8,11 +8,20 @@ constexpr FailureEntry Faults[] = {
     VISTREL_PNG_FAULTS(VISTREL_FAILURE_ENTRY)
 };
 
+constexpr FailureEntry WriteFaults[] = {
+    VISTREL_PNG_WRITE_FAULTS(VISTREL_FAILURE_ENTRY)
+};
+
 } // namespace
 
 void raiseFault(PngFault fault)
 {
     raiseEntry(Faults[std::size_t(fault)]);
+}
+
+void raiseFault(PngWriteFault fault, std::initializer_list<QString> args)
+{
+    raiseEntry(WriteFaults[std::size_t(fault)], args);
 }
 
 void raisePngZlibError(int zlibCode)

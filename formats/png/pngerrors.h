@@ -3,6 +3,8 @@
 #include "platform/exceptions.h"
 #include "platform/failuretable.h"
 
+#include <initializer_list>
+
 // The PNG reader's failure family, its single source: each cause with its class, derived from
 // EPNGError, and the reader's message as stored (English, with its spelling, the quotation marks
 // and the CR LF as part of the text). ZLIBError's message ends in zlib's words for its code
@@ -54,6 +56,20 @@ enum class PngFault {
 
 // Raises the failure class of fault with its message.
 [[noreturn]] void raiseFault(PngFault fault);
+
+// The PNG writer's failures, each class derived directly from Exception.
+#define VISTREL_PNG_WRITE_FAULTS(X)                                                                    \
+    X(EmptyImage, EEmptyPng, "The image is empty (%d x %d pixels), and a PNG file cannot hold an empty image") \
+    X(EncodeFailed, EPngWriteFailed, "The image could not be encoded as PNG")
+
+VISTREL_PNG_WRITE_FAULTS(VISTREL_FAILURE_CLASS)
+
+enum class PngWriteFault {
+    VISTREL_PNG_WRITE_FAULTS(VISTREL_FAILURE_CAUSE)
+};
+
+// Raises the failure class of fault with its message, placeholders filled from args in turn.
+[[noreturn]] void raiseFault(PngWriteFault fault, std::initializer_list<QString> args = {});
 
 // Raises EPNGZLIBError with zlib's words for zlibCode, a zlib return code from Z_ERRNO (-1) to
 // Z_VERSION_ERROR (-6); any other code is reported as a data error.

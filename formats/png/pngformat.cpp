@@ -68,63 +68,105 @@ bool imageDataCanFill(const Layout& layout)
     }
 }
 
-// The colours of a palette image as 0xAARRGGBB, from PLTE and tRNS. With tRNS, a single entry
-// below 255 marks the one left-out entry (alpha 0, every other entry opaque); otherwise every
-// entry takes its own alpha, 255 beyond the end of tRNS.
-std::array<QRgb, 256> paletteColors(const Layout& layout, Transparency& transparency)
+int samplesPerPixel(int colorType)
 {
-    std::array<QRgb, 256> colors{};
+    switch (colorType) {
+    case PngChunks::RGB: return 3;
+    case PngChunks::GreyAlpha: return 2;
+    case PngChunks::RGBA: return 4;
+    default: return 1;
+    }
+}
+
+// The entries of a palette image as 0xAARRGGBB, from PLTE with each entry's alpha from tRNS
+// (255 beyond its end), and the transparency they make: exactly one entry below 255 is the one
+// entry left out, any other tRNS gives each entry its own alpha.
+QList<QRgb> paletteEntries(const Layout& layout, CodecTransparency& transparency, QRgb& key)
+{
     const std::uint8_t* const plte = layout.palette.data();
     const std::size_t entries = layout.palette.size() / 3;
-    std::array<std::uint8_t, 256> alpha;
-    alpha.fill(255);
-    transparency = Transparency::None;
-    if (layout.hasTransparency) {
-        const std::uint8_t* const trns = layout.transparency.data();
-        std::size_t translucent = 0;
-        std::size_t keyEntry = 0;
-        for (std::size_t i = 0; i < layout.transparency.size(); ++i) {
-            if (trns[i] < 255) {
-                ++translucent;
-                keyEntry = i;
-            }
+    std::size_t translucent = 0;
+    QList<QRgb> table;
+    table.reserve(qsizetype(entries));
+    for (std::size_t i = 0; i < entries; ++i) {
+        const bool inTrns = layout.hasTransparency && i < layout.transparency.size();
+        const int alpha = inTrns ? layout.transparency[i] : 255;
+        if (alpha < 255) {
+            ++translucent;
+            key = QRgb(i);
         }
-        if (translucent == 1) {
-            transparency = Transparency::KeyColor;
-            alpha[keyEntry] = 0;
-        } else {
-            transparency = Transparency::Alpha;
-            std::copy(trns, trns + layout.transparency.size(), alpha.begin());
+        table.append(qRgba(plte[3 * i], plte[3 * i + 1], plte[3 * i + 2], alpha));
+    }
+    // Entries of tRNS beyond PLTE make no colour, but count towards the rule.
+    for (std::size_t i = entries; layout.hasTransparency && i < layout.transparency.size(); ++i) {
+        if (layout.transparency[i] < 255) {
+            ++translucent;
+            key = QRgb(i);
         }
     }
-    for (std::size_t i = 0; i < entries; ++i)
-        colors[i] = qRgba(plte[3 * i], plte[3 * i + 1], plte[3 * i + 2], alpha[i]);
+    transparency = !layout.hasTransparency ? CodecTransparency::None
+                   : translucent == 1      ? CodecTransparency::PaletteEntry
+                                           : CodecTransparency::Alpha;
+    return table;
+}
+
+// The tRNS colour of a grey or RGB image, opaque, at 8 bits per sample.
+QRgb keyColor(const Layout& layout)
+{
+    const auto sample = [&](std::size_t i) {
+        const int value = layout.transparency[2 * i] << 8 | layout.transparency[2 * i + 1];
+        const int largest = (1 << layout.bitDepth) - 1;
+        return (value * 255 + largest / 2) / largest;
+    };
+    if (layout.colorType == PngChunks::Grey)
+        return qRgb(sample(0), sample(0), sample(0));
+    return qRgb(sample(0), sample(1), sample(2));
+}
+
+// The colours drawn for the entries of a palette image: with one entry left out, it has alpha 0
+// and every other entry is opaque.
+std::array<QRgb, 256> drawnColors(const QList<QRgb>& table, CodecTransparency transparency, QRgb key)
+{
+    std::array<QRgb, 256> colors{};
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        colors[std::size_t(i)] = table[i];
+        if (transparency == CodecTransparency::PaletteEntry)
+            colors[std::size_t(i)] = QRgb(i) == key ? (table[i] & RGB_MASK) : (table[i] | ~RGB_MASK);
+    }
     return colors;
 }
 
 // Replaces the palette indices that libpng left at the start of each row (one byte per pixel)
-// by their colours, back to front so that no index is overwritten before it is read. Answers
-// false when a pixel names an entry beyond the palette.
-bool expandPalette(QImage& image, const std::array<QRgb, 256>& colors, std::size_t entries)
+// by their colours, back to front so that no index is overwritten before it is read.
+void expandPalette(QImage& image, const std::array<QRgb, 256>& colors)
 {
     const int width = image.width();
-    bool inside = true;
     for (int y = 0; y < image.height(); ++y) {
         uchar* const line = image.scanLine(y);
         const uchar* const indices = line;
         auto* const pixels = reinterpret_cast<QRgb*>(line);
-        for (int x = width - 1; x >= 0; --x) {
-            const uchar index = indices[x];
-            inside &= index < entries;
-            pixels[x] = colors[index];
+        for (int x = width - 1; x >= 0; --x)
+            pixels[x] = colors[indices[x]];
+    }
+}
+
+// Whether every pixel of rows of indices (width bytes each at their start) names an entry of the
+// palette.
+bool indicesInside(const QImage& image, std::size_t entries)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* const line = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] >= entries)
+                return false;
         }
     }
-    return inside;
+    return true;
 }
 
 } // namespace
 
-Image read(TStream& stream)
+CodecImage read(TStream& stream, CodecForm form)
 {
     const qint64 fileStart = stream.position();
     if (stream.remaining() > ImageLimits::MaxFileBytes)
@@ -136,15 +178,18 @@ Image read(TStream& stream)
     ImageLimits::checkPixels(layout.width, layout.height);
     if (!imageDataCanFill(layout))
         raiseImageDataFailure(layout, stream, fileStart);
+    CodecImage result;
+    result.size = QSize(int(layout.width), int(layout.height));
+    result.bitsPerPixel = layout.bitDepth * samplesPerPixel(layout.colorType);
     const bool palette = layout.colorType == PngChunks::Palette;
-    Transparency transparency = Transparency::None;
-    std::array<QRgb, 256> colors{};
-    if (palette)
-        colors = paletteColors(layout, transparency);
-    else if (layout.colorType == PngChunks::GreyAlpha || layout.colorType == PngChunks::RGBA)
-        transparency = Transparency::Alpha;
-    else if (layout.hasTransparency)
-        transparency = Transparency::KeyColor;
+    if (palette) {
+        result.palette = paletteEntries(layout, result.transparency, result.key);
+    } else if (layout.colorType == PngChunks::GreyAlpha || layout.colorType == PngChunks::RGBA) {
+        result.transparency = CodecTransparency::Alpha;
+    } else if (layout.hasTransparency) {
+        result.transparency = CodecTransparency::ColorKey;
+        result.key = keyColor(layout);
+    }
 
     stream.seek(fileStart, TStream::Origin::Begin);
     PngByteSource source(stream);
@@ -154,18 +199,24 @@ Image read(TStream& stream)
                                 palette ? PngDecoder::Output::PaletteIndices : PngDecoder::Output::Argb32))
         raiseDecodeFailure(session, layout, stream, fileStart);
 
-    QImage image = ImageLimits::allocate(layout.width, layout.height,
-                                         transparency == Transparency::None ? QImage::Format_RGB32
-                                                                            : QImage::Format_ARGB32);
+    const bool indexed = palette && form == CodecForm::Stored;
+    const QImage::Format format = indexed                                                   ? QImage::Format_Indexed8
+                                  : result.transparency == CodecTransparency::None ? QImage::Format_RGB32
+                                                                                   : QImage::Format_ARGB32;
+    QImage image = ImageLimits::allocate(layout.width, layout.height, format);
     std::vector<std::uint8_t*> rows(layout.height);
     for (std::uint32_t y = 0; y < layout.height; ++y)
         rows[y] = image.scanLine(int(y));
     if (!PngDecoder::readPixels(session, rows.data(), layout.height))
         raiseDecodeFailure(session, layout, stream, fileStart);
-    if (palette && !expandPalette(image, colors, layout.palette.size() / 3))
+    if (palette && !indicesInside(image, std::size_t(result.palette.size())))
         raiseFault(PngFault::InvalidPalette);
-
-    return {std::move(image), transparency};
+    if (indexed)
+        image.setColorTable(result.palette);
+    else if (palette)
+        expandPalette(image, drawnColors(result.palette, result.transparency, result.key));
+    result.pixels = std::move(image);
+    return result;
 }
 
 } // namespace PngFormat

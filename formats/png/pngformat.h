@@ -1,32 +1,25 @@
 #pragma once
 
-#include <QImage>
+#include "imaging/codec.h"
 
 class TStream;
 
 // The PNG file format's reader: checks a file chunk by chunk, decodes it through libpng and
 // answers its pixels with the transparency the file gives them. It builds no graphic; the PNG
-// image kind and the icons' PNG images both read through it.
+// codec, and through it the PNG image kind and the icons' PNG images, read through it.
 namespace PngFormat {
 
-// The transparency taken from the file alone: a tRNS colour (grey or RGB) or a single
-// non-opaque palette entry is left out (KeyColor); other palette alpha and alpha channels
-// blend (Alpha); anything else is opaque (None).
-enum class Transparency { None, KeyColor, Alpha };
-
-// A decoded file. The image's format tells how its pixels are held, and transparency how they
-// are meant to be drawn.
-struct Image {
-    // Format_RGB32 when opaque, Format_ARGB32 otherwise (alpha 0 for the left-out colour or
-    // entry).
-    QImage image;
-    Transparency transparency = Transparency::None;
-};
-
 // Reads the file from the stream's position to its end, in pieces: once to check it, once to
-// decode it. Every fault of the file raises an EPNGError with the PNG reader's message for its
-// cause (a stream that delivers less than its size ends unexpectedly); an image or file beyond
-// ImageLimits raises EOutOfResources. Leaves the stream's position anywhere.
-Image read(TStream& stream);
+// decode it. The transparency is the file's alone: a tRNS colour of a grey or RGB image is a
+// ColorKey, a tRNS with exactly one palette entry below 255 a PaletteEntry, any other tRNS and
+// an alpha channel Alpha. In CodecForm::Stored a palette image comes as its indices, its colour
+// table PLTE's entries with their tRNS alpha as stored; everything else, and every image in
+// CodecForm::Colours, as colours: Format_RGB32 when opaque, Format_ARGB32 otherwise, where a
+// ColorKey's pixels and a PaletteEntry's entry have alpha 0 and every other entry of such a
+// palette is opaque. Every fault of the file raises an EPNGError with the PNG reader's message
+// for its cause (a stream that delivers less than its size ends unexpectedly; a pixel naming an
+// entry beyond the palette is an invalid palette); an image or file beyond ImageLimits raises
+// EOutOfResources. Leaves the stream's position anywhere.
+CodecImage read(TStream& stream, CodecForm form);
 
 } // namespace PngFormat

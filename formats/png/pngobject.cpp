@@ -1,7 +1,7 @@
 #include "formats/png/pngobject.h"
 
-#include "formats/png/pngformat.h"
-#include "imaging/rasterdraw.h"
+#include "formats/png/pngcodec.h"
+#include "pixels/rasterdraw.h"
 #include "platform/platformfaults.h"
 #include "platform/stream.h"
 
@@ -14,8 +14,8 @@ TPNGObject::~TPNGObject() = default;
 
 void TPNGObject::loadFromStream(TStream& stream)
 {
-    PngFormat::Image read = PngFormat::read(stream);
-    image_ = std::move(read.image);
+    CodecImage read = PngCodec.read(stream, CodecForm::Colours);
+    image_ = std::move(read.pixels);
     transparency_ = read.transparency;
     changed();
 }

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "formats/png/pngformat.h"
+#include "imaging/codec.h"
 #include "imaging/graphic.h"
 
 #include <QImage>
 
-// A PNG image with its transparency taken from the file alone (PngFormat::Transparency): a tRNS
-// colour (grey or RGB) or a single non-opaque palette entry is left out; other palette alpha
-// and alpha channels blend; anything else is opaque.
+// A PNG image with its transparency taken from the file alone (PngFormat::read): a tRNS colour
+// (grey or RGB) or a single non-opaque palette entry is left out; other palette alpha and alpha
+// channels blend; anything else is opaque.
 class TPNGObject : public TGraphic {
     VISTREL_GRAPHIC_CLASS(TPNGObject)
 
 public:
-    using Transparency = PngFormat::Transparency;
+    using Transparency = CodecTransparency;
 
     TPNGObject();
     ~TPNGObject() override;
@@ -25,8 +25,8 @@ public:
     // left-out colour or entry).
     const QImage& image() const { return image_; }
 
-    // Reads the file from the stream's position to its end through PngFormat::read, raising
-    // what it raises: EPNGError with the PNG reader's message for each fault of the file,
+    // Reads the file from the stream's position to its end through the PNG codec, in colours,
+    // raising what it raises: EPNGError with the PNG reader's message for each fault of the file,
     // EOutOfResources for an image or file beyond ImageLimits. On failure the object keeps
     // what it held.
     void loadFromStream(TStream& stream) override;

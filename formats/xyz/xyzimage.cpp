@@ -1,29 +1,35 @@
 #include "formats/xyz/xyzimage.h"
 
-#include "formats/xyz/xyzreader.h"
+#include "formats/xyz/xyzcodec.h"
 #include "formats/xyz/xyzwriter.h"
-#include "imaging/palettemapper.h"
+#include "pixels/palettemapper.h"
 
 VISTREL_DEFINE_GRAPHIC_CLASS(TXYZImage, TBitmap)
 
 void TXYZImage::loadFromStream(TStream& stream)
 {
-    XYZReader::Decoded decoded = XYZReader::read(stream);
-    if (decoded.image.isNull())
-        setEmptyImage(decoded.width, decoded.height, std::move(decoded.palette));
+    CodecImage read = XyzCodec.read(stream, CodecForm::Stored);
+    if (read.pixels.isNull())
+        setEmptyImage(read.size.width(), read.size.height(), std::move(read.palette));
     else
-        setImage(decoded.image, std::move(decoded.palette));
+        setIndexedImage(std::move(read.pixels));
 }
 
 void TXYZImage::saveToStream(TStream& stream) const
 {
-    XYZWriter::write(stream, QSize(width(), height()), image(), palette(), zlibLevel(CompressionLevel));
+    CodecImage written;
+    written.size = QSize(width(), height());
+    written.pixels = image();
+    written.palette = palette();
+    XyzCodec.write(stream, written, {zlibLevel(CompressionLevel)});
 }
 
 QImage TXYZImage::toImage()
 {
     if (empty())
         return {};
+    if (image().format() == QImage::Format_Indexed8)
+        return image();
     const XYZWriter::FilePalette file = XYZWriter::filePalette(image(), palette());
     QImage indexed(width(), height(), QImage::Format_Indexed8);
     indexed.setColorTable(file.entries);

@@ -2,7 +2,7 @@
 
 #include "formats/xyz/xyzerrors.h"
 #include "formats/xyz/xyzwholebody.h"
-#include "imaging/bytefields.h"
+#include "pixels/bytefields.h"
 #include "imaging/imagelimits.h"
 #include "platform/decompressionstream.h"
 #include "platform/stream.h"
@@ -15,7 +15,6 @@ namespace XYZReader {
 
 namespace {
 
-constexpr char Magic[4] = {'X', 'Y', 'Z', '1'};
 constexpr qint64 PaletteBytes = 768;
 // Pixel indices are inflated in pieces of this size and expanded through the palette at once.
 constexpr qint64 PieceBytes = 256 * 1024;

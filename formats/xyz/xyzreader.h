@@ -20,6 +20,9 @@ class TStream;
 // the zlib stream; the trailing check enforces that as far as the source has been fetched.
 namespace XYZReader {
 
+// The magic every XYZ file starts with.
+inline constexpr char Magic[4] = {'X', 'Y', 'Z', '1'};
+
 // What the pixels become: their colours through the palette (for drawing), or the palette
 // indices as read, in a Format_Indexed8 image whose colour table is the palette (for keeping
 // the file's palette order and duplicate entries).
@@ -53,11 +56,11 @@ QSize readHeader(TStream& source);
 //    whose end or check is cut off by the end of the file loads.
 // On return, and on every failure after the header, the source stands just after the compressed
 // bytes the inflater consumed. A complete file whose zlib stream ends with its last byte is
-// inflated whole at once (xyzwholebody.h) with the same result; anything else goes the chunked
-// way described here.
+// inflated whole at once (xyzwholebody.h), with the same result but for the one difference that
+// xyzwholebody.h names; anything else goes the chunked way described here.
 Decoded read(TStream& source, Pixels pixels = Pixels::Colours);
 
-// read() always the chunked way, for comparing the two ways: same results, raises the same.
+// read() always the chunked way, for comparing the two ways (fuzz_xyz_whole_chunked).
 Decoded readChunked(TStream& source, Pixels pixels = Pixels::Colours);
 
 } // namespace XYZReader

@@ -1,8 +1,9 @@
 #include "formats/xyz/xyzwriter.h"
 
 #include "formats/xyz/xyzerrors.h"
-#include "imaging/imagecolors.h"
-#include "imaging/palettemapper.h"
+#include "formats/xyz/xyzreader.h"
+#include "pixels/imagecolors.h"
+#include "pixels/palettemapper.h"
 #include "platform/compressionstream.h"
 #include "platform/stream.h"
 
@@ -61,7 +62,7 @@ bool sizeWritable(QSize size, const QImage& image)
 
 void writeHeader(TStream& destination, QSize size)
 {
-    writeChecked(destination, "XYZ1", 4);
+    writeChecked(destination, XYZReader::Magic, sizeof XYZReader::Magic);
     uchar side[2];
     qToLittleEndian(quint16(size.width()), side);
     writeChecked(destination, side, 2);

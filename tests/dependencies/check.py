@@ -3,9 +3,12 @@
 
     check.py ROOT
 
-Dependencies point one way: platform/ includes only platform/; imaging/ (the picture model)
-platform/ and imaging/; view/ those and view/; a format (formats/NAME/) platform/, imaging/,
-its own folder and only the formats it builds on; formats/standardformats.* every format.
+Dependencies point one way: platform/ includes only platform/; pixels/ (helpers for pixels and
+bytes) only pixels/; imaging/ (the picture model) platform/ and imaging/; view/ those and view/;
+a format (formats/NAME/) platform/, imaging/, pixels/, its own folder and only the formats it
+builds on; the codec table (formats/codectable.*, formats/standardformats.*) every format. The
+programs (app/, tools/, qtplugin/, thumbnailer/) reach the formats only through the table: they
+include formats/codectable.h and formats/standardformats.h, never a format's own files.
 Prints one line per include that breaks the rule and exits 1 when there is any."""
 import os, re, sys
 
@@ -20,6 +23,9 @@ BUILDS_ON = {
     'xyz': {'bmp'},
 }
 
+PROGRAMS = ('app', 'tools', 'qtplugin', 'thumbnailer')
+TABLE = ('formats/codectable.h', 'formats/standardformats.h')
+
 def allowed(source, include):
     """Whether the file at path source (relative to the root) may include include."""
     top, inc = source.split('/')[0], include.split('/')
@@ -27,26 +33,30 @@ def allowed(source, include):
         return True  # a system or generated header, or one beside the file
     if top == 'platform':
         return inc[0] == 'platform'
+    if top == 'pixels':
+        return inc[0] == 'pixels'
     if top == 'imaging':
         return inc[0] in ('platform', 'imaging')
     if top == 'view':
         return inc[0] in ('platform', 'imaging', 'view')
     if top == 'formats':
         parts = source.split('/')
-        if len(parts) == 2:  # formats/standardformats.*
-            return inc[0] in ('platform', 'imaging', 'formats')
-        if inc[0] in ('platform', 'imaging'):
+        if inc[0] in ('platform', 'imaging', 'pixels'):
             return True
+        if len(parts) == 2:  # the table
+            return inc[0] == 'formats'
         if inc[0] != 'formats' or len(inc) < 3:
             return False
         return inc[1] == parts[1] or inc[1] in BUILDS_ON.get(parts[1], set())
+    if top in PROGRAMS:
+        return inc[0] != 'formats' or include in TABLE
     return True
 
 def main():
     root = sys.argv[1]
     include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
     broken = 0
-    for folder in ('platform', 'imaging', 'view', 'formats'):
+    for folder in ('platform', 'pixels', 'imaging', 'view', 'formats') + PROGRAMS:
         for dirpath, dirs, names in os.walk(os.path.join(root, folder)):
             dirs.sort()
             for name in sorted(names):

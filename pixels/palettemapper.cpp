@@ -1,4 +1,4 @@
-#include "imaging/palettemapper.h"
+#include "pixels/palettemapper.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "imaging/imagecolors.h"
+#include "pixels/imagecolors.h"
 
 #include <unordered_set>
 

@@ -1,4 +1,4 @@
-#include "imaging/rasterdraw.h"
+#include "pixels/rasterdraw.h"
 
 #include <QPainter>
 

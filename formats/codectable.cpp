@@ -1,0 +1,104 @@
+#include "formats/codectable.h"
+
+#include "formats/bmp/bitmap.h"
+#include "formats/bmp/bmpcodec.h"
+#include "formats/ico/icocodec.h"
+#include "formats/ico/icon.h"
+#include "formats/jpeg/jpegcodec.h"
+#include "formats/jpeg/jpegimage.h"
+#include "formats/metafile/metafile.h"
+#include "formats/metafile/metafilecodec.h"
+#include "formats/png/pngcodec.h"
+#include "formats/png/pngobject.h"
+#include "formats/xyz/xyzcodec.h"
+#include "formats/xyz/xyzimage.h"
+#include "imaging/fileformats.h"
+#include "imaging/imagingfaults.h"
+#include "platform/exceptions.h"
+#include "platform/filestream.h"
+
+namespace CodecTable {
+
+namespace {
+
+using Name = RegistryName;
+
+constexpr Name WmfNames[] = {{"wmf", "Metadateien"}};
+constexpr Name EmfNames[] = {{"emf", "Erweiterte Metadateien"}};
+constexpr Name IcoNames[] = {{"ico", "Symbole"}};
+constexpr Name BmpNames[] = {{"bmp", "Bitmaps"}};
+constexpr Name JpegNames[] = {{"jpeg", "JPEG-Grafikdatei"}, {"jpg", "JPEG-Grafikdatei"}};
+constexpr Name PngNames[] = {{"PNG", "Portable Network Graphics"}};
+constexpr Name XyzNames[] = {{"XYZ", "ASCII XYZ image format"}};
+
+const Entry Entries[] = {
+    {WmfCodec, &TMetafile::staticClass, WmfNames, true},
+    {EmfCodec, &TMetafile::staticClass, EmfNames, true},
+    {IcoCodec, &TIcon::staticClass, IcoNames, true},
+    {BmpCodec, &TBitmap::staticClass, BmpNames, true},
+    {JpegCodec, &TJPEGImage::staticClass, JpegNames, false},
+    {PngCodec, &TPNGObject::staticClass, PngNames, false},
+    {XyzCodec, &TXYZImage::staticClass, XyzNames, false},
+};
+
+} // namespace
+
+std::span<const Entry> entries()
+{
+    return Entries;
+}
+
+const Codec* byContent(QByteArrayView head)
+{
+    for (const Entry& entry : Entries) {
+        if (entry.codec.matches(head))
+            return &entry.codec;
+    }
+    return nullptr;
+}
+
+const Codec* byExtension(QStringView extension)
+{
+    // As the registry looks up: the last entry of an extension wins.
+    for (auto entry = std::rbegin(Entries); entry != std::rend(Entries); ++entry) {
+        for (const RegistryName& name : entry->names) {
+            if (extension.compare(QLatin1StringView(name.extension), Qt::CaseInsensitive) == 0)
+                return &entry->codec;
+        }
+    }
+    return nullptr;
+}
+
+const Codec* byName(QAnyStringView name)
+{
+    for (const Entry& entry : Entries) {
+        if (QAnyStringView::compare(name, QLatin1StringView(entry.codec.name)) == 0)
+            return &entry.codec;
+    }
+    return nullptr;
+}
+
+CodecImage readFile(const QString& fileName, CodecForm form, const std::function<void(const Codec&)>& renamed)
+{
+    const QString extension = fileNameExtension(fileName);
+    const Codec* named = byExtension(extension);
+    std::optional<TFileStream> file;
+    try {
+        file.emplace(fileName, TFileStream::Mode::OpenRead);
+    } catch (const EFOpenError&) {
+        if (!named)
+            raiseFault(ImagingFault::UnknownExtension, {extension});
+        throw;
+    }
+    char head[Codec::SignatureBytes];
+    const qint64 got = file->read(head, sizeof head);
+    file->seek(0, TStream::Origin::Begin);
+    const Codec* shown = byContent(QByteArrayView(head, std::max<qint64>(got, 0)));
+    if (!shown && !named)
+        raiseFault(ImagingFault::UnknownExtension, {extension});
+    if (shown && !shown->hasExtension(extension) && renamed)
+        renamed(*shown);
+    return (shown ? shown : named)->read(*file, form);
+}
+
+} // namespace CodecTable

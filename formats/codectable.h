@@ -1,0 +1,54 @@
+#pragma once
+
+#include "imaging/codec.h"
+
+#include <QAnyStringView>
+#include <QString>
+
+#include <functional>
+#include <span>
+
+class TGraphicClass;
+
+// The one table of the standard codecs, in the order of the picture format registry. Everything
+// that chooses a format is derived from it: the registry's entries (StandardFormats), the choice
+// by content of the programs that read whatever a file holds (the converter, the thumbnailer),
+// the Qt plugin's format. Adding a format is its folder under formats/ and one entry here.
+namespace CodecTable {
+
+// An entry of the picture format registry: the extension as registered and its description,
+// both as stored (UTF-8).
+struct RegistryName {
+    const char* extension;
+    const char* description;
+};
+
+struct Entry {
+    const Codec& codec;
+    // The image kind the window makes for the codec's files.
+    const TGraphicClass& (*kind)();
+    std::span<const RegistryName> names;
+    // Whether the entries are the registry's own, there from its first use to the program's end.
+    bool builtIn;
+};
+
+std::span<const Entry> entries();
+
+// The codec whose signature a file's first bytes (Codec::SignatureBytes of them, fewer for a
+// shorter file) show, or nullptr.
+const Codec* byContent(QByteArrayView head);
+// The codec the registry chooses for a file name's extension (without the dot, any case), or
+// nullptr.
+const Codec* byExtension(QStringView extension);
+// The codec of that name ("XYZ"), or nullptr.
+const Codec* byName(QAnyStringView name);
+
+// Reads a file by what it holds: with the codec its first bytes show, else with the one its
+// name's extension names, as the window would. Raises EInvalidGraphic "Unbekannte
+// Bilddateierweiterung (.%s)" for a name whose extension names no codec when the bytes show
+// none (or the file cannot be opened), EFOpenError when the file cannot be opened, or what the
+// codec raises. When the bytes show another format than the name says, renamed is told that
+// codec before the file is read. Opens the file once. Safe to call from several threads.
+CodecImage readFile(const QString& fileName, CodecForm form, const std::function<void(const Codec&)>& renamed = {});
+
+} // namespace CodecTable

@@ -1,0 +1,2 @@
+#include "formats/codectable.h"
+#include "formats/xyz/xyzreader.h"
