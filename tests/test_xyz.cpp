@@ -317,6 +317,16 @@ private slots:
             QTest::newRow("surplus data past the first chunk")
                 << file(b, storedStream(b.bytes() + QByteArray(10000, '\0'))) << "EXYZFileSizeError" << FileSizeText;
         }
+        {
+            // The last pixel is the first chunk's last byte; surplus data and the check follow in
+            // the second chunk, where the file ends. Only the split check is fetched for: data
+            // there lies past the chunk that held the pixels.
+            const Body b = patternBody(65529 - 768, 1);
+            const QByteArray stream = storedStream(b.bytes() + QByteArray(40, '\3'), 65535);
+            QCOMPARE(stream.indexOf(b.bytes().right(16)) + 16, ChunkBytes);
+            QTest::newRow("surplus data in the chunk after the last pixel's")
+                << file(b, stream) << "EXYZFileSizeError" << FileSizeText;
+        }
         QTest::newRow("65,535 x 65,535 beyond the image bound")
             << header(65535, 65535) + example.mid(8) << "EOutOfResources" << "Systemressourcen erschöpft.";
     }
