@@ -5,6 +5,7 @@
 #include "platform/stream.h"
 
 #include <atomic>
+#include <cstdlib>
 
 namespace ImageLimits {
 
@@ -43,6 +44,24 @@ QImage allocate(qint64 width, qint64 height, QImage::Format format)
     QImage image(int(width), int(height), format);
     if (image.isNull())
         raiseFault(PlatformFault::OutOfResources);
+    allocatedSoFar += image.sizeInBytes();
+    return image;
+}
+
+QImage allocate(qint64 width, qint64 height, QImage::Format format, qint64 headroomBytes)
+{
+    Q_ASSERT(headroomBytes >= 0 && headroomBytes % 16 == 0);
+    checkPixels(width, height);
+    const qint64 bytesPerLine = (width * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
+    auto* buffer = static_cast<uchar*>(std::malloc(size_t(headroomBytes + bytesPerLine * height)));
+    if (!buffer)
+        raiseFault(PlatformFault::OutOfResources);
+    QImage image(buffer + headroomBytes, int(width), int(height), bytesPerLine, format,
+                 [](void* allocated) { std::free(allocated); }, buffer);
+    if (image.isNull()) {
+        std::free(buffer);
+        raiseFault(PlatformFault::OutOfResources);
+    }
     allocatedSoFar += image.sizeInBytes();
     return image;
 }

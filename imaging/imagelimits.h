@@ -36,6 +36,12 @@ void checkSides(qint64 width, qint64 height);
 // decoder allocates its pixels here, after it has checked what it can of its input.
 QImage allocate(qint64 width, qint64 height, QImage::Format format);
 
+// The same with headroomBytes (a multiple of 16) more in front of the first pixel, at
+// image.bits() - headroomBytes, for a decoder that inflates a header and the pixels in one piece
+// (an XYZ file's palette): they belong to the image's buffer and are freed with it. A copy of
+// the image (Qt's copy on write) has no headroom.
+QImage allocate(qint64 width, qint64 height, QImage::Format format, qint64 headroomBytes);
+
 // The bytes of every image allocate() has made in this process, so that a test can tell
 // whether a failing load allocated its image before it failed.
 qint64 allocatedBytes();

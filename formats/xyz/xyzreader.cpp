@@ -50,9 +50,11 @@ Decoded readFile(TStream& source, Pixels pixels, bool wholeFirst)
     const qint64 pixelCount = qint64(decoded.width) * decoded.height;
     ImageLimits::checkPixels(decoded.width, decoded.height);
     const bool indices = pixels == Pixels::Indices;
-    if (pixelCount > 0)
-        decoded.image = ImageLimits::allocate(decoded.width, decoded.height,
-                                              indices ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    // Indices get the palette's room in front, so that a body inflated whole lands in place.
+    if (pixelCount > 0 && indices)
+        decoded.image = ImageLimits::allocate(decoded.width, decoded.height, QImage::Format_Indexed8, PaletteBytes);
+    else if (pixelCount > 0)
+        decoded.image = ImageLimits::allocate(decoded.width, decoded.height, QImage::Format_RGB32);
 
     if (wholeFirst && XYZWholeBody::read(source, decoded.image, decoded.palette)) {
         if (indices && pixelCount > 0)

@@ -83,6 +83,23 @@ bool read(TStream& source, QImage& image, QList<QRgb>& palette)
         for (qint64 i = 0; i < pixelCount; ++i)
             out[i] = table[indices[i]];
         palette = std::move(colours);
+    } else if (image.format() == QImage::Format_Indexed8) {
+        // The body goes into the headroom and the rows, one after the other; rows padded to 4
+        // bytes then move to their places, the last first, so that no row is overwritten before
+        // it has moved.
+        uchar* pixels = image.bits();
+        uchar* body = pixels - PaletteBytes;
+        if (!inflateExactly(compressed.get(), size_t(compressedBytes), body, size_t(bodyBytes)))
+            return giveUp();
+        QList<QRgb> colours;
+        takePalette(body, colours);
+        const qint64 width = image.width();
+        const qint64 stride = image.bytesPerLine();
+        if (stride != width) {
+            for (qint64 y = image.height() - 1; y > 0; --y)
+                std::memmove(pixels + y * stride, pixels + y * width, size_t(width));
+        }
+        palette = std::move(colours);
     } else {
         std::unique_ptr<uchar[]> body(new (std::nothrow) uchar[size_t(bodyBytes)]);
         if (!body || !inflateExactly(compressed.get(), size_t(compressedBytes), body.get(), size_t(bodyBytes)))
@@ -93,13 +110,9 @@ bool read(TStream& source, QImage& image, QList<QRgb>& palette)
         const int width = image.width();
         for (int y = 0; y < image.height(); ++y) {
             const uchar* row = indices + qint64(y) * width;
-            if (image.format() == QImage::Format_RGB32) {
-                QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-                for (int x = 0; x < width; ++x)
-                    out[x] = colours[row[x]];
-            } else {
-                std::memcpy(image.scanLine(y), row, size_t(width));
-            }
+            QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                out[x] = colours[row[x]];
         }
         palette = std::move(colours);
     }

@@ -17,7 +17,9 @@ namespace XYZWholeBody {
 
 // Reads the palette and pixelCount indices from the source's position into palette (256
 // entries, opaque) and image: an allocated image of pixelCount pixels, Format_RGB32 (the
-// indices' colours) or Format_Indexed8 (the indices; its colour table is left to the caller).
+// indices' colours) or Format_Indexed8 (the indices; its colour table is left to the caller),
+// the latter allocated with 768 bytes of headroom (ImageLimits::allocate), into which the body
+// is inflated with its palette, so that nothing but the file is held besides the image.
 // Answers true when the stream ends with the last byte of the source, its Adler-32 matches and
 // it holds exactly the palette and the pixels; the source then stands at its end. Answers false
 // otherwise, with the source back at its position, the image's pixels undefined and palette
