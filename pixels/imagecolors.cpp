@@ -1,8 +1,20 @@
 #include "pixels/imagecolors.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace ImageColors {
+
+void makeOpaque(QImage& image)
+{
+    if (image.format() != QImage::Format_ARGB32)
+        return;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::for_each(line, line + image.width(), [](QRgb& pixel) { pixel |= ~RGB_MASK; });
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+}
 
 std::optional<QList<QRgb>> firstSeen(const QImage& source, qsizetype limit, Pixels pixels)
 {

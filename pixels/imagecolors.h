@@ -23,4 +23,8 @@ std::optional<QList<QRgb>> firstSeen(const QImage& image, qsizetype limit, Pixel
 // Whether a pixel of alpha counts as transparent for a format that has no alpha: below one half.
 inline bool transparentAlpha(QRgb color) { return qAlpha(color) < 128; }
 
+// Makes a Format_ARGB32 image opaque in place, each pixel keeping its colour channels, and
+// Format_RGB32; any other image is left as it is.
+void makeOpaque(QImage& image);
+
 } // namespace ImageColors

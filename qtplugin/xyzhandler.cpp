@@ -1,8 +1,8 @@
 #include "qtplugin/xyzhandler.h"
 
 #include "formats/codectable.h"
-#include "pixels/imagecolors.h"
 #include "imaging/imagelimits.h"
+#include "pixels/imagecolors.h"
 #include "platform/iodevicestream.h"
 #include "platform/memorystream.h"
 #include "platform/platformfaults.h"

@@ -1,7 +1,7 @@
 #include "tools/paletteimage.h"
 
-#include "pixels/imagecolors.h"
 #include "imaging/imagelimits.h"
+#include "pixels/imagecolors.h"
 
 #include <array>
 #include <unordered_map>

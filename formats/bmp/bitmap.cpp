@@ -3,6 +3,7 @@
 #include "formats/bmp/bmpcodec.h"
 #include "formats/bmp/bmpwriter.h"
 #include "imaging/imagelimits.h"
+#include "pixels/imagecolors.h"
 #include "pixels/palettemapper.h"
 #include "pixels/rasterdraw.h"
 #include "platform/stream.h"
@@ -132,12 +133,7 @@ void TBitmap::loadFromStream(TStream& stream)
 {
     CodecImage bitmap = BmpCodec.read(stream, CodecForm::Colours);
     // A bitmap has no alpha: a file's alpha channel is not drawn.
-    if (bitmap.pixels.format() == QImage::Format_ARGB32) {
-        const qsizetype pixels = bitmap.pixels.sizeInBytes() / qsizetype(sizeof(QRgb));
-        auto* first = reinterpret_cast<QRgb*>(bitmap.pixels.bits());
-        std::for_each(first, first + pixels, [](QRgb& pixel) { pixel |= ~RGB_MASK; });
-        bitmap.pixels.reinterpretAsFormat(QImage::Format_RGB32);
-    }
+    ImageColors::makeOpaque(bitmap.pixels);
     image_ = std::move(bitmap.pixels);
     size_ = image_.size();
     palette_ = atMost256(std::move(bitmap.palette));

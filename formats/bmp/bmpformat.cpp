@@ -1,9 +1,9 @@
 #include "formats/bmp/bmpformat.h"
 
 #include "formats/dib/dibdecoder.h"
-#include "pixels/bytefields.h"
 #include "imaging/imagelimits.h"
 #include "imaging/imagingfaults.h"
+#include "pixels/bytefields.h"
 #include "platform/platformfaults.h"
 #include "platform/stream.h"
 

@@ -1,8 +1,9 @@
 #include "formats/dib/dibdecoder.h"
 
 #include "formats/dib/dibrle.h"
-#include "pixels/bytefields.h"
 #include "imaging/imagelimits.h"
+#include "pixels/bytefields.h"
+#include "pixels/imagecolors.h"
 #include "platform/platformfaults.h"
 #include "platform/stream.h"
 
@@ -122,10 +123,8 @@ void dropEmptyAlpha(QImage& image)
         return;
     const qint64 pixels = qint64(image.bytesPerLine() / 4) * image.height();
     auto* first = reinterpret_cast<QRgb*>(image.bits());
-    if (std::any_of(first, first + pixels, [](QRgb pixel) { return qAlpha(pixel) != 0; }))
-        return;
-    std::for_each(first, first + pixels, [](QRgb& pixel) { pixel |= 0xFF000000u; });
-    image.reinterpretAsFormat(QImage::Format_RGB32);
+    if (std::none_of(first, first + pixels, [](QRgb pixel) { return qAlpha(pixel) != 0; }))
+        ImageColors::makeOpaque(image);
 }
 
 // Decodes rows stored rows, each stride bytes, that nextRows(count) hands out count at a time

@@ -1,8 +1,8 @@
 #include "formats/ico/icocodec.h"
 
 #include "formats/ico/icoformat.h"
-#include "pixels/bytefields.h"
 #include "imaging/imagelimits.h"
+#include "pixels/bytefields.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "formats/ico/icoformat.h"
 
 #include "formats/dib/dibdecoder.h"
-#include "formats/png/pngerrors.h"
 #include "formats/png/pngcodec.h"
-#include "pixels/bytefields.h"
+#include "formats/png/pngerrors.h"
 #include "imaging/imagelimits.h"
 #include "imaging/imagingfaults.h"
+#include "pixels/bytefields.h"
 #include "platform/memorystream.h"
 #include "platform/platformfaults.h"
 

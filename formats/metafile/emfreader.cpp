@@ -1,7 +1,7 @@
 #include "formats/metafile/emfreader.h"
 
-#include "pixels/bytefields.h"
 #include "imaging/imagingfaults.h"
+#include "pixels/bytefields.h"
 
 namespace EmfReader {
 

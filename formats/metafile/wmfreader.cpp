@@ -1,7 +1,7 @@
 #include "formats/metafile/wmfreader.h"
 
-#include "pixels/bytefields.h"
 #include "imaging/imagingfaults.h"
+#include "pixels/bytefields.h"
 
 namespace WmfReader {
 

@@ -2,8 +2,8 @@
 
 #include "formats/xyz/xyzerrors.h"
 #include "formats/xyz/xyzwholebody.h"
-#include "pixels/bytefields.h"
 #include "imaging/imagelimits.h"
+#include "pixels/bytefields.h"
 #include "platform/decompressionstream.h"
 #include "platform/stream.h"
 
