@@ -1,6 +1,7 @@
 #include "app/vistrel.h"
 
 #include "app/dragstate.h"
+#include "app/filedrop.h"
 #include "app/positioning.h"
 #include "platform/beep.h"
 #include "platform/failuredisplay.h"
@@ -69,6 +70,8 @@ void TVistrel::bindEvents()
     connect(YUpDown, &TJvUpDown::changingEx, this, [this](bool& allow, qint16 newValue, TUpDownDirection direction) {
         guarded([&] { YUpDownChangingEx(allow, newValue, direction); });
     });
+    // Owned by the window.
+    new FileDrop(*this, [this](const QString& fileName, QPoint windowPoint) { fileDropped(fileName, windowPoint); });
 }
 
 void TVistrel::ChangeBgBtnClick()
@@ -76,8 +79,21 @@ void TVistrel::ChangeBgBtnClick()
     OpenDialog.Title = QString::fromUtf8(SystemText::BackgroundDialogTitle);
     if (!OpenDialog.execute())
         return;
+    loadBackground(OpenDialog.FileName);
+}
+
+void TVistrel::ChangePicBtnClick()
+{
+    OpenDialog.Title = QString::fromUtf8(SystemText::PictureDialogTitle);
+    if (!OpenDialog.execute())
+        return;
+    loadPicture(OpenDialog.FileName);
+}
+
+void TVistrel::loadBackground(const QString& fileName)
+{
     TPicture& picture = Background->picture();
-    picture.loadFromFile(OpenDialog.FileName);
+    picture.loadFromFile(fileName);
     // A background that fits is shown at its own size; only one that fills the view is
     // stretched, which with Proportional on scales it down to fit.
     if (picture.width() < Background->width())
@@ -88,16 +104,40 @@ void TVistrel::ChangeBgBtnClick()
         Background->setStretch(true);
 }
 
-void TVistrel::ChangePicBtnClick()
+void TVistrel::loadPicture(const QString& fileName)
 {
-    OpenDialog.Title = QString::fromUtf8(SystemText::PictureDialogTitle);
-    if (!OpenDialog.execute())
-        return;
-    Picture->picture().loadFromFile(OpenDialog.FileName);
+    Picture->picture().loadFromFile(fileName);
     Picture->setLeft(Positioning::cornerFor(ScreenCentreX, Background->left(), Picture->width()));
     Picture->setTop(Positioning::cornerFor(ScreenCentreY, Background->top(), Picture->height()));
     XEdit->setText(IntegerText::decimal(ScreenCentreX));
     YEdit->setText(IntegerText::decimal(ScreenCentreY));
+}
+
+void TVistrel::openFiles(const std::optional<QString>& background, const std::optional<QString>& picture)
+{
+    if (background)
+        guarded([&] { loadBackground(*background); });
+    if (picture)
+        guarded([&] { loadPicture(*picture); });
+}
+
+void TVistrel::fileDropped(const QString& fileName, QPoint windowPoint)
+{
+    if (dropsOnBackground(windowPoint))
+        guarded([&] { loadBackground(fileName); });
+    else
+        guarded([&] { loadPicture(fileName); });
+}
+
+// The picture view keeps a size of its own until its first move; without an image it is not
+// there to be dropped on.
+bool TVistrel::dropsOnBackground(QPoint windowPoint) const
+{
+    const QPoint panelPoint = GrpPanel->mapFrom(this, windowPoint);
+    if (!GrpPanel->rect().contains(panelPoint))
+        return false;
+    const bool onPicture = Picture->picture().graphic() && Picture->geometry().contains(panelPoint);
+    return !onPicture;
 }
 
 void TVistrel::PictureMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)

@@ -1,5 +1,6 @@
 # Settings every target of the project shares: C++20, Qt's moc, includes spelled from the project
-# root, the warning set and, on request, the sanitizers and the fuzzer's coverage counters.
+# root, the warning set, Debian's hardening flags and, on request, the sanitizers and the fuzzer's
+# coverage counters.
 function(vistrel_target target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -10,6 +11,15 @@ function(vistrel_target target)
     target_compile_options(${target} PRIVATE /W4 /permissive- /utf-8)
   else()
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  endif()
+  # What dpkg-buildflags gives a package on Debian 12, with bindnow added (lintian asks for it):
+  # fortified string and memory functions, stack protection, format checks, a read-only
+  # relocation table resolved at start-up.
+  if(VISTREL_HARDENING)
+    set(optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
+    target_compile_definitions(${target} PRIVATE $<${optimised}:_FORTIFY_SOURCE=2>)
+    target_compile_options(${target} PRIVATE -fstack-protector-strong -Wformat -Werror=format-security)
+    target_link_options(${target} PRIVATE LINKER:-z,relro LINKER:-z,now)
   endif()
   if(VISTREL_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer

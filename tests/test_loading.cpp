@@ -1,3 +1,4 @@
+#include "app/startarguments.h"
 #include "app/vistrel.h"
 #include "formats/standardformats.h"
 #include "formats/xyz/xyzimage.h"
@@ -7,12 +8,15 @@
 #include "tests/recordingsink.h"
 
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <cstdlib>
 #include <memory>
@@ -160,6 +164,45 @@ class TestLoading : public QObject {
         if (!QTest::qWaitForWindowExposed(window.get()))
             return {};
         return window->GrpPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Where a file named in a row goes: "DIR/" stands for the fixtures' folder.
+    QString inFixtures(const QString& text) const
+    {
+        return QString(text).replace("DIR/", dir.path() + "/");
+    }
+
+    // What a load of pic-60x40.bmp changes, as the dialogs load it: the background (shown at its
+    // own size) or the picture (60 x 40, centred, the edits "160" and "120"); nothing else.
+    void checkLoadedInto(const QString& view, Snapshot before)
+    {
+        Snapshot after = snapshot();
+        if (view == "background") {
+            QVERIFY(after.background != before.background);
+            QCOMPARE(QSize(window->Background->picture().width(), window->Background->picture().height()), QSize(60, 40));
+            QCOMPARE(after.stretch, false);
+            after.background = before.background;
+            after.stretch = before.stretch;
+        } else if (view == "picture") {
+            QVERIFY(after.picture != before.picture);
+            QCOMPARE(after.pictureBounds, QRect(130, 100, 60, 40));
+            QCOMPARE(after.x, QString("160"));
+            QCOMPARE(after.y, QString("120"));
+            after.picture = before.picture;
+            after.pictureBounds = before.pictureBounds;
+            after.x = before.x;
+            after.y = before.y;
+        }
+        QCOMPARE(after, before);
+    }
+
+    void checkFailures(const QStringList& expected)
+    {
+        QCOMPARE(sink->shown.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QVERIFY2(!sink->shown[i].lastResort, "shown by the failure display");
+            QVERIFY2(sink->shown[i].text.startsWith(inFixtures(expected[i])), qPrintable(sink->shown[i].text));
+        }
     }
 
     Snapshot snapshot() const
@@ -665,6 +708,176 @@ private slots:
         window->Picture->setLeft(corner.x() + dx);
         wrong = firstPixelNot(panelShown(), Green);
         QVERIFY2(wrong.isEmpty(), qPrintable("moved: " + wrong));
+    }
+
+    // The program's arguments, read as main reads them, and the files opened in a new window:
+    // each as its button's dialog loads it, a failure shown by the failure display (never the
+    // last-resort box) and the other file loaded all the same.
+    void filesNamedOnTheCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QSize>("background"); // the background's size, invalid for none
+        QTest::addColumn<bool>("stretch");
+        QTest::addColumn<QRect>("pictureBounds");
+        QTest::addColumn<QStringList>("failures"); // each the start of a message shown
+
+        const QRect untouched(108, 68, 105, 105);
+        const QString missing = QString::fromUtf8("Datei DIR/missing.png kann nicht geöffnet werden. ");
+        QTest::newRow("no arguments") << QStringList{} << QSize() << true << untouched << QStringList{};
+        QTest::newRow("a picture") << QStringList{"DIR/pic-100x50.bmp"} << QSize() << true << QRect(110, 95, 100, 50)
+                                   << QStringList{};
+        QTest::newRow("a background that fits and a picture")
+            << QStringList{"--background", "DIR/bg-200x100.bmp", "DIR/pic-60x40.bmp"} << QSize(200, 100) << false
+            << QRect(130, 100, 60, 40) << QStringList{};
+        QTest::newRow("the picture first, a background too low as --background=")
+            << QStringList{"DIR/pic-48x64.jpg", "--background=DIR/bg-400x100.bmp"} << QSize(400, 100) << false
+            << QRect(136, 88, 48, 64) << QStringList{};
+        QTest::newRow("a background that fills, alone")
+            << QStringList{"--background", "DIR/bg-640x480.bmp"} << QSize(640, 480) << true << untouched << QStringList{};
+        QTest::newRow("several pictures: the first")
+            << QStringList{"DIR/pic-60x40.bmp", "DIR/pic-100x50.bmp"} << QSize() << true << QRect(130, 100, 60, 40)
+            << QStringList{};
+        QTest::newRow("a missing picture") << QStringList{"DIR/missing.png"} << QSize() << true << untouched
+                                           << QStringList{missing};
+        QTest::newRow("a background of unknown kind, the picture still loads")
+            << QStringList{"--background", "DIR/scan.TGA", "DIR/pic-100x50.bmp"} << QSize() << true
+            << QRect(110, 95, 100, 50) << QStringList{"Unbekannte Bilddateierweiterung (.TGA)"};
+        QTest::newRow("both fail") << QStringList{"--background", "DIR/corrupt.png", "DIR/missing.png"} << QSize()
+                                   << true << untouched
+                                   << QStringList{"This \"Portable Network Graphics\" image is not valid", missing};
+    }
+
+    void filesNamedOnTheCommandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QSize, background);
+        QFETCH(bool, stretch);
+        QFETCH(QRect, pictureBounds);
+        QFETCH(QStringList, failures);
+        for (QString& argument : arguments)
+            argument = inFixtures(argument);
+        const StartArguments::Parsed parsed = StartArguments::parse(QStringList{"vistrel2000"} + arguments, "vistrel2000");
+        QCOMPARE(parsed.action, StartArguments::Parsed::Action::Start);
+
+        window->openFiles(parsed.background, parsed.picture);
+
+        checkFailures(failures);
+        const TGraphic* shown = window->Background->picture().graphic();
+        QCOMPARE(shown ? QSize(shown->width(), shown->height()) : QSize(), background);
+        QCOMPARE(window->Background->stretch(), stretch);
+        QCOMPARE(window->Picture->geometry(), pictureBounds);
+        QCOMPARE(window->XEdit->text(), QString("160"));
+        QCOMPARE(window->YEdit->text(), QString("120"));
+        QCOMPARE(window->OpenDialog.FileName, QString());
+    }
+
+    // A file dragged from a file manager and dropped: on the screen area outside the picture it
+    // becomes the background, on the picture or anywhere else in the window the picture. The
+    // load comes after the drop has ended, which offers a copy. Points are in the receiver's
+    // coordinates: the window's (the screen area's top-left corner is its 8, 8), but for the row
+    // that hands the drop to the X edit first, whose text a dropped address must not reach.
+    void droppedFile_data()
+    {
+        QTest::addColumn<bool>("pictureFirst"); // a 100 x 50 picture at 20, 42 in the window
+        QTest::addColumn<QString>("receiver");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QStringList>("addresses");
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("becomes"); // "background", "picture" or "" for nothing
+        QTest::addColumn<QString>("failure");
+
+        const QStringList file{"DIR/pic-60x40.bmp"};
+        const int copyOrMove = Qt::CopyAction | Qt::MoveAction;
+        QTest::newRow("screen area, no picture") << false << "window" << QPoint(20, 20) << file << copyOrMove << true
+                                                 << "background" << "";
+        QTest::newRow("middle of the screen area, no picture yet")
+            << false << "window" << QPoint(168, 128) << file << copyOrMove << true << "background" << "";
+        QTest::newRow("the screen area's top-left pixel")
+            << false << "window" << QPoint(8, 8) << file << copyOrMove << true << "background" << "";
+        QTest::newRow("just left of the screen area")
+            << false << "window" << QPoint(7, 100) << file << copyOrMove << true << "picture" << "";
+        QTest::newRow("just below the screen area")
+            << false << "window" << QPoint(100, 248) << file << copyOrMove << true << "picture" << "";
+        QTest::newRow("on the picture") << true << "window" << QPoint(70, 67) << file << copyOrMove << true << "picture"
+                                        << "";
+        QTest::newRow("on the picture's bottom-right pixel")
+            << true << "window" << QPoint(119, 91) << file << copyOrMove << true << "picture" << "";
+        QTest::newRow("beside the picture") << true << "window" << QPoint(120, 91) << file << copyOrMove << true
+                                            << "background" << "";
+        QTest::newRow("on a button") << true << "window" << QPoint(250, 268) << file << copyOrMove << true << "picture"
+                                     << "";
+        QTest::newRow("on the X edit") << true << "XEdit" << QPoint(10, 10) << file << copyOrMove << true << "picture"
+                                       << "";
+        QTest::newRow("several files: the first")
+            << false << "window" << QPoint(250, 268) << QStringList{"DIR/pic-60x40.bmp", "DIR/bg-640x480.bmp"}
+            << copyOrMove << true << "picture" << "";
+        QTest::newRow("a link where no copy is offered")
+            << false << "window" << QPoint(20, 20) << file << int(Qt::LinkAction) << true << "background" << "";
+        QTest::newRow("only a move offered") << false << "window" << QPoint(20, 20) << file << int(Qt::MoveAction)
+                                             << false << "" << "";
+        QTest::newRow("a web address") << false << "window" << QPoint(20, 20)
+                                       << QStringList{"https://example.org/pic.png"} << copyOrMove << false << "" << "";
+        QTest::newRow("a web address first, then a file")
+            << false << "window" << QPoint(20, 20) << QStringList{"https://example.org/pic.png", "DIR/pic-60x40.bmp"}
+            << copyOrMove << false << "" << "";
+        QTest::newRow("a missing file") << true << "window" << QPoint(70, 67) << QStringList{"DIR/missing.png"}
+                                        << copyOrMove << true << ""
+                                        << QString::fromUtf8("Datei DIR/missing.png kann nicht geöffnet werden. ");
+    }
+
+    void droppedFile()
+    {
+        QFETCH(bool, pictureFirst);
+        QFETCH(QString, receiver);
+        QFETCH(QPoint, at);
+        QFETCH(QStringList, addresses);
+        QFETCH(int, offered);
+        QFETCH(bool, accepted);
+        QFETCH(QString, becomes);
+        QFETCH(QString, failure);
+        if (pictureFirst) {
+            choosePicture("pic-100x50.bmp");
+            window->XEdit->setText("62");
+            window->YEdit->setText("59");
+            QCOMPARE(window->Picture->geometry(), QRect(12, 34, 100, 50));
+        }
+        const QString chosenInTheDialog = window->OpenDialog.FileName;
+        QList<QUrl> urls;
+        for (const QString& address : addresses)
+            urls << (address.startsWith("DIR/") ? QUrl::fromLocalFile(inFixtures(address)) : QUrl(address));
+        // As file managers offer it: the addresses and their text, which an edit would take.
+        QMimeData data;
+        data.setUrls(urls);
+        data.setText(urls.constFirst().toString());
+        QWidget* target = receiver == "window" ? static_cast<QWidget*>(window.get()) : window->findChild<QWidget*>(receiver);
+        QVERIFY(target);
+        const Snapshot before = snapshot();
+        const auto actions = Qt::DropActions(offered);
+
+        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+        QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+
+        QCOMPARE(enter.isAccepted(), accepted);
+        QCOMPARE(move.isAccepted(), accepted);
+        QCOMPARE(drop.isAccepted(), accepted);
+        if (accepted) {
+            const Qt::DropAction expected = actions & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction;
+            QCOMPARE(enter.dropAction(), expected);
+            QCOMPARE(drop.dropAction(), expected);
+        }
+        // Nothing is loaded while the drop is under way.
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(sink->texts(), QStringList());
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        checkFailures(failure.isEmpty() ? QStringList() : QStringList{failure});
+        checkLoadedInto(becomes, before);
+        QCOMPARE(window->OpenDialog.FileName, chosenInTheDialog);
     }
 
     void withoutImagesThePanelIsBlack()

@@ -6,6 +6,7 @@
 #include "platform/exceptions.h"
 #include "tests/recordingsink.h"
 
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -75,6 +76,58 @@ private slots:
         QVERIFY(text.endsWith(".\r\nSystemressourcen erschöpft.\r\n"));
         QCOMPARE(registeredExtensions(), (QStringList{"wmf", "emf", "ico", "bmp"}));
         QVERIFY(!app()->mainForm());
+    }
+
+    // The built program asked on the terminal: help and version on standard output without a
+    // window, wrong arguments on standard error with the usage line and status 2.
+    void programAnswersOnTheTerminal_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("output"); // standard output, or its start where outputHas names parts
+        QTest::addColumn<QStringList>("outputHas");
+        QTest::addColumn<QString>("errors");
+
+        const QString help = "Usage: vistrel2000 [options] [PICTURE]\n";
+        const QStringList helpHas{"--background <FILE>", "-h, --help", "--version", "PICTURE", "160, 120"};
+        const QString usage = "Usage: vistrel2000 [--background FILE] [PICTURE]\nTry 'vistrel2000 --help'.\n";
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << help << helpHas << "";
+        QTest::newRow("-h before a picture") << QStringList{"-h", "picture.png"} << 0 << help << helpHas << "";
+        QTest::newRow("--help after --background FILE")
+            << QStringList{"--background", "bg.png", "--help"} << 0 << help << helpHas << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "vistrel2000 1.0.0\n" << QStringList{} << "";
+        QTest::newRow("an unknown option") << QStringList{"--bogus", "picture.png"} << 2 << "" << QStringList{}
+                                           << "vistrel2000: Unknown option 'bogus'.\n" + usage;
+        QTest::newRow("--background without FILE") << QStringList{"picture.png", "--background"} << 2 << ""
+                                                    << QStringList{}
+                                                    << "vistrel2000: Missing value after '--background'.\n" + usage;
+    }
+
+    void programAnswersOnTheTerminal()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, output);
+        QFETCH(QStringList, outputHas);
+        QFETCH(QString, errors);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(VISTREL_PROGRAM), arguments);
+        // A guard against a window that stays open, not a measure of speed.
+        QVERIFY2(program.waitForFinished(120000), "the program is still running: its window opened");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+        QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), errors);
+        QCOMPARE(program.exitCode(), status);
+        if (outputHas.isEmpty()) {
+            QCOMPARE(out, output);
+            return;
+        }
+        QVERIFY2(out.startsWith(output), qPrintable(out));
+        for (const QString& part : outputHas)
+            QVERIFY2(out.contains(part), qPrintable(part));
     }
 };
 
