@@ -1,7 +1,7 @@
-// Reading and writing a 4096 x 4096 XYZ file at zlib levels 0 and 9 through TXYZImage, each
-// against a floor measured in the same run:
-//  - reading: one-shot uncompress() of the body plus the expansion of indices through the palette;
-//  - writing: colour-to-index look-up in a full table plus one-shot compress2().
+// Reading and writing a 4096 x 4096 XYZ file at zlib levels 0 and 9 through TXYZImage, which
+// holds the file's palette and indices, each against a floor measured in the same run:
+//  - reading: one-shot uncompress() of the body into a new buffer, which holds the indices;
+//  - writing: the palette and the indices put together in one buffer plus one-shot compress2().
 // Both sides make the decoded image (reading, a new image each time) or the file bytes (writing,
 // into a buffer made once) from memory. Aims:
 // reading at most 1.25 x its floor, at level 9 at most 0.75 x (a complete file is inflated whole
@@ -21,7 +21,6 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <cstdio>
 #include <memory>
@@ -69,22 +68,14 @@ void readOurs(benchmark::State& state, const QByteArray& file)
 
 void readFloor(benchmark::State& state, const QByteArray& file)
 {
-    std::vector<unsigned char> body(static_cast<size_t>(BodyBytes));
     for (auto _ : state) {
-        QImage image(SidePx, SidePx, QImage::Format_RGB32);
-        uLongf size = uLongf(body.size());
-        if (uncompress(body.data(), &size, reinterpret_cast<const Bytef*>(file.constData() + 8), uLong(file.size() - 8)) != Z_OK) {
+        const auto body = std::make_unique_for_overwrite<unsigned char[]>(size_t(BodyBytes));
+        uLongf size = uLongf(BodyBytes);
+        if (uncompress(body.get(), &size, reinterpret_cast<const Bytef*>(file.constData() + 8), uLong(file.size() - 8)) != Z_OK) {
             state.SkipWithError("uncompress failed");
             break;
         }
-        std::array<QRgb, 256> colors;
-        for (int i = 0; i < 256; ++i)
-            colors[size_t(i)] = qRgb(body[size_t(3 * i)], body[size_t(3 * i + 1)], body[size_t(3 * i + 2)]);
-        QRgb* out = reinterpret_cast<QRgb*>(image.bits());
-        const unsigned char* indices = body.data() + 768;
-        for (qsizetype p = 0; p < PixelCount; ++p)
-            out[p] = colors[indices[p]];
-        benchmark::DoNotOptimize(image.constBits());
+        benchmark::DoNotOptimize(body.get());
     }
 }
 
@@ -127,10 +118,6 @@ void writeOurs(benchmark::State& state, const TXYZImage* image)
 
 void writeFloor(benchmark::State& state, const TXYZImage* image, int level)
 {
-    // The full colour-to-index table, made once.
-    std::vector<unsigned char> table(size_t(1) << 24);
-    for (int i = 255; i >= 0; --i)
-        table[image->palette()[i] & RGB_MASK] = (unsigned char)(i);
     std::vector<unsigned char> body(static_cast<size_t>(BodyBytes));
     std::vector<unsigned char> out(compressBound(uLong(BodyBytes)) + 8);
     for (auto _ : state) {
@@ -139,9 +126,8 @@ void writeFloor(benchmark::State& state, const TXYZImage* image, int level)
             body[size_t(3 * i + 1)] = (unsigned char)qGreen(image->palette()[i]);
             body[size_t(3 * i + 2)] = (unsigned char)qBlue(image->palette()[i]);
         }
-        const QRgb* pixels = reinterpret_cast<const QRgb*>(image->image().constBits());
-        for (qsizetype p = 0; p < PixelCount; ++p)
-            body[size_t(768 + p)] = table[pixels[p] & RGB_MASK];
+        for (int y = 0; y < SidePx; ++y)
+            std::memcpy(body.data() + 768 + qsizetype(y) * SidePx, image->image().constScanLine(y), SidePx);
         uLongf size = uLongf(out.size() - 8);
         if (compress2(out.data() + 8, &size, body.data(), uLong(body.size()), level) != Z_OK) {
             state.SkipWithError("compress2 failed");
