@@ -78,6 +78,20 @@ const Codec* byName(QAnyStringView name)
     return nullptr;
 }
 
+namespace {
+
+// The codec the stream's next bytes show, the stream left where it was.
+const Codec* shownBy(TStream& stream)
+{
+    const qint64 start = stream.position();
+    char head[Codec::SignatureBytes];
+    const qint64 got = stream.read(head, sizeof head);
+    stream.seek(start, TStream::Origin::Begin);
+    return byContent(QByteArrayView(head, std::max<qint64>(got, 0)));
+}
+
+} // namespace
+
 CodecImage readFile(const QString& fileName, CodecForm form, const std::function<void(const Codec&)>& renamed)
 {
     const QString extension = fileNameExtension(fileName);
@@ -90,15 +104,23 @@ CodecImage readFile(const QString& fileName, CodecForm form, const std::function
             raiseFault(ImagingFault::UnknownExtension, {extension});
         throw;
     }
-    char head[Codec::SignatureBytes];
-    const qint64 got = file->read(head, sizeof head);
-    file->seek(0, TStream::Origin::Begin);
-    const Codec* shown = byContent(QByteArrayView(head, std::max<qint64>(got, 0)));
+    const Codec* shown = shownBy(*file);
     if (!shown && !named)
         raiseFault(ImagingFault::UnknownExtension, {extension});
     if (shown && !shown->hasExtension(extension) && renamed)
         renamed(*shown);
     return (shown ? shown : named)->read(*file, form);
+}
+
+std::optional<CodecImage> readStream(TStream& stream, const Codec* fallback, CodecForm form,
+                                     const std::function<void(const Codec&)>& renamed)
+{
+    const Codec* shown = shownBy(stream);
+    if (!shown && !fallback)
+        return std::nullopt;
+    if (shown && fallback && shown != fallback && renamed)
+        renamed(*shown);
+    return (shown ? shown : fallback)->read(stream, form);
 }
 
 } // namespace CodecTable

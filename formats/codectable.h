@@ -6,9 +6,11 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <span>
 
 class TGraphicClass;
+class TStream;
 
 // The one table of the standard codecs, in the order of the picture format registry. Everything
 // that chooses a format is derived from it: the registry's entries (StandardFormats), the choice
@@ -50,5 +52,13 @@ const Codec* byName(QAnyStringView name);
 // codec raises. When the bytes show another format than the name says, renamed is told that
 // codec before the file is read. Opens the file once. Safe to call from several threads.
 CodecImage readFile(const QString& fileName, CodecForm form, const std::function<void(const Codec&)>& renamed = {});
+
+// Reads what a stream holds from its position to its end (bytes that have no name: standard
+// input read into memory) by what it holds: with the codec its first bytes show, else with
+// fallback. Nothing when the bytes show no codec and there is no fallback; otherwise what the
+// codec reads or raises. When the bytes show another codec than a fallback given, renamed is
+// told that codec before the stream is read.
+std::optional<CodecImage> readStream(TStream& stream, const Codec* fallback, CodecForm form,
+                                     const std::function<void(const Codec&)>& renamed = {});
 
 } // namespace CodecTable

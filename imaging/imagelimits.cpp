@@ -29,13 +29,19 @@ bool fits(qint64 width, qint64 height)
 void checkPixels(qint64 width, qint64 height)
 {
     if (!fits(width, height))
-        raiseFault(PlatformFault::OutOfResources);
+        raiseFault(PlatformFault::ImageTooLarge, {QString::number(width), QString::number(height)});
 }
 
 void checkSides(qint64 width, qint64 height)
 {
     if (!sideFits(width) || !sideFits(height))
-        raiseFault(PlatformFault::OutOfResources);
+        raiseFault(PlatformFault::ImageTooLarge, {QString::number(width), QString::number(height)});
+}
+
+void checkFileBytes(qint64 bytes)
+{
+    if (bytes > MaxFileBytes)
+        raiseFault(PlatformFault::FileTooLarge, {QString::number(MaxFileBytes)});
 }
 
 QImage allocate(qint64 width, qint64 height, QImage::Format format)
@@ -74,8 +80,7 @@ qint64 allocatedBytes()
 QByteArray readRest(TStream& stream)
 {
     const qint64 count = stream.remaining();
-    if (count > MaxFileBytes)
-        raiseFault(PlatformFault::OutOfResources);
+    checkFileBytes(count);
     QByteArray bytes;
     if (count > 0) {
         bytes.resize(count);

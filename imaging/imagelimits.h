@@ -23,13 +23,18 @@ inline constexpr qint64 MaxFileBytes = qint64(1) << 29;
 // and width x height pixels (in 64-bit arithmetic) at most MaxPixels.
 bool fits(qint64 width, qint64 height);
 
-// Raises EOutOfResources "Systemressourcen erschöpft." unless fits(width, height).
+// Raises EOutOfResources "Systemressourcen erschöpft." unless fits(width, height); its shell
+// text names the size, "the image is too large (65535 x 65535)".
 void checkPixels(qint64 width, qint64 height);
 
 // Raises EOutOfResources "Systemressourcen erschöpft." when either side is negative or beyond
 // MaxSidePx, whatever the area: for sizes that allocate nothing themselves (a metafile's frame)
-// but that a view takes and that drawing computes with.
+// but that a view takes and that drawing computes with. The shell text names the size.
 void checkSides(qint64 width, qint64 height);
+
+// Raises EOutOfResources "Systemressourcen erschöpft." for a file of more than MaxFileBytes, to
+// be read whole; the shell text names the bound.
+void checkFileBytes(qint64 bytes);
 
 // A new image of width x height pixels (both above 0) in format, contents undefined: checks
 // the size with checkPixels and raises EOutOfResources when the memory cannot be had. Every
@@ -47,7 +52,7 @@ QImage allocate(qint64 width, qint64 height, QImage::Format format, qint64 headr
 qint64 allocatedBytes();
 
 // Reads everything from the stream's position to its end. Raises EOutOfResources beyond
-// MaxFileBytes and EReadError when the stream delivers less than its size promised.
+// MaxFileBytes (checkFileBytes) and EReadError when the stream delivers less than its size promised.
 QByteArray readRest(TStream& stream);
 
 } // namespace ImageLimits

@@ -8,7 +8,7 @@ constexpr FailureEntry Faults[] = {
 
 } // namespace
 
-void raiseFault(ImagingFault fault, std::initializer_list<QString> args)
+void raiseFault(ImagingFault fault, std::initializer_list<FailureArgument> args)
 {
     raiseEntry(Faults[std::size_t(fault)], args);
 }

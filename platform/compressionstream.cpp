@@ -25,14 +25,21 @@ namespace {
 constexpr int WindowBits = 15;
 constexpr int MemoryLevel = 8;
 
+// zlib's words for a failure: its message where it gave one, else the text of its code.
+QString zlibWords(const z_stream& zlib, int code)
+{
+    return QString::fromLatin1(zlib.msg ? zlib.msg : zError(code));
+}
+
 } // namespace
 
 TCompressionStream::TCompressionStream(TStream& destination, int zlibLevel)
     : destination_(destination), zlib_(std::make_unique<z_stream>()),
       buffer_(std::make_unique<unsigned char[]>(BufferBytes))
 {
-    if (deflateInit2(zlib_.get(), zlibLevel, Z_DEFLATED, WindowBits, MemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
-        raiseFault(PlatformFault::Compression);
+    const int result = deflateInit2(zlib_.get(), zlibLevel, Z_DEFLATED, WindowBits, MemoryLevel, Z_DEFAULT_STRATEGY);
+    if (result != Z_OK)
+        raiseFault(PlatformFault::Compression, {zlibWords(*zlib_, result)});
     zlib_->next_out = buffer_.get();
     zlib_->avail_out = uInt(BufferBytes);
 }
@@ -62,7 +69,7 @@ int TCompressionStream::deflateStep(int flush)
 {
     const int result = deflate(zlib_.get(), flush);
     if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-        raiseFault(PlatformFault::Compression);
+        raiseFault(PlatformFault::Compression, {zlibWords(*zlib_, result)});
     return result;
 }
 

@@ -9,11 +9,22 @@
 #include <algorithm>
 #include <climits>
 
+namespace {
+
+// zlib's words for a failure: its message where it gave one, else the text of its code.
+QString zlibWords(const z_stream& zlib, int code)
+{
+    return QString::fromLatin1(zlib.msg ? zlib.msg : zError(code));
+}
+
+} // namespace
+
 TDecompressionStream::TDecompressionStream(TStream& source)
     : source_(source), zlib_(std::make_unique<z_stream>()), chunk_(std::make_unique<unsigned char[]>(ChunkBytes))
 {
-    if (inflateInit(zlib_.get()) != Z_OK)
-        raiseFault(PlatformFault::Decompression);
+    const int result = inflateInit(zlib_.get());
+    if (result != Z_OK)
+        raiseFault(PlatformFault::Decompression, {zlibWords(*zlib_, result)});
 }
 
 TDecompressionStream::~TDecompressionStream()
@@ -44,7 +55,7 @@ void TDecompressionStream::inflateStep()
     if (result == Z_STREAM_END)
         ended_ = true;
     else if (result != Z_OK)
-        raiseFault(PlatformFault::Compression);
+        raiseFault(PlatformFault::Inflate, {zlibWords(*zlib_, result)});
 }
 
 qint64 TDecompressionStream::read(void* buffer, qint64 count)
@@ -79,7 +90,7 @@ TDecompressionStream::Rest TDecompressionStream::discardFetchedRest(qint64 limit
         if (result == Z_STREAM_END)
             ended_ = true;
         else if (result != Z_OK)
-            raiseFault(PlatformFault::Compression);
+            raiseFault(PlatformFault::Inflate, {zlibWords(*zlib_, result)});
         discarded += qint64(sizeof scratch - zlib_->avail_out);
     }
     return discarded > limit ? Rest::BeyondLimit : Rest::Ended;

@@ -10,12 +10,19 @@
 #endif
 
 VISTREL_NOINLINE Exception::Exception(QString message)
-    : message_(std::move(message)), utf8_(message_.toUtf8()), raiseAddress_(VISTREL_RETURN_ADDRESS())
+    : message_(std::move(message)), shellMessage_(message_), utf8_(message_.toUtf8()),
+      raiseAddress_(VISTREL_RETURN_ADDRESS())
+{
+}
+
+VISTREL_NOINLINE Exception::Exception(QString message, QString shellMessage)
+    : message_(std::move(message)), shellMessage_(std::move(shellMessage)), utf8_(message_.toUtf8()),
+      raiseAddress_(VISTREL_RETURN_ADDRESS())
 {
 }
 
 VISTREL_NOINLINE Exception::Exception(const char* utf8Message)
-    : message_(QString::fromUtf8(utf8Message)), utf8_(utf8Message),
+    : message_(QString::fromUtf8(utf8Message)), shellMessage_(message_), utf8_(utf8Message),
       raiseAddress_(VISTREL_RETURN_ADDRESS())
 {
 }

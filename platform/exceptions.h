@@ -6,16 +6,22 @@
 #include <exception>
 
 // The failure hierarchy. Code that meets bad input raises one of these with its message and
-// reports nothing itself; the failure display is the one place that shows them.
+// reports nothing itself; the failure display is the one place that shows them. A failure
+// carries two texts: message(), as stored, which the window shows, and shellMessage(), the
+// English text naming the cause that the command-line programs and the Qt plugin print. Failures
+// raised through a family's table (failuretable.h) have both; one raised with a single text
+// prints that text in both places.
 class Exception : public std::exception {
 public:
     explicit Exception(QString message);
+    Exception(QString message, QString shellMessage);
     explicit Exception(const char* utf8Message);
     Exception(const Exception&) = default;
     Exception& operator=(const Exception&) = default;
     ~Exception() override;
 
     const QString& message() const noexcept { return message_; }
+    const QString& shellMessage() const noexcept { return shellMessage_; }
     virtual const char* className() const noexcept { return "Exception"; }
     const char* what() const noexcept override { return utf8_.constData(); }
 
@@ -24,6 +30,7 @@ public:
 
 private:
     QString message_;
+    QString shellMessage_;
     QByteArray utf8_;
     const void* raiseAddress_ = nullptr;
 };

@@ -3,39 +3,61 @@
 #include "platform/exceptions.h"
 #include "platform/filestream.h"
 #include "platform/platformfaults.h"
+#include "platform/systemerror.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #if defined(Q_OS_WIN)
+#include <QTemporaryFile>
 #include <windows.h>
 #else
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
-[[noreturn]] void refuseCreate(const QString& fileName, const QString& reason)
+[[noreturn]] void refuseCreate(const QString& fileName, const FailureArgument& reason)
 {
-    raiseFault(PlatformFault::FCreate, {QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()), reason});
+    raiseFault(PlatformFault::FCreate,
+               {{QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()), fileName}, reason});
 }
 
-// Renames from over to, replacing to; answers the system's reason on failure, empty on success.
-QString renameOver(const QString& from, const QString& to)
+// Makes a new, empty file of a unique name beginning with fileName and answers its name.
+QString reserveTemporary(const QString& fileName)
+{
+#if defined(Q_OS_WIN)
+    QTemporaryFile reserved(fileName + QStringLiteral(".XXXXXX"));
+    reserved.setAutoRemove(false);
+    if (!reserved.open())
+        refuseCreate(fileName, FailureArgument(reserved.errorString()));
+    return reserved.fileName();
+#else
+    QByteArray pattern = QFile::encodeName(fileName) + ".XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        refuseCreate(fileName, SystemError::writeReason(errno));
+    ::close(fd);
+    return QFile::decodeName(pattern);
+#endif
+}
+
+// Renames from over to, replacing to; raises EFCreateError naming to when the system refuses.
+void renameOver(const QString& from, const QString& to)
 {
 #if defined(Q_OS_WIN)
     const auto source = reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16());
     const auto target = reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16());
-    if (MoveFileExW(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return {};
-    return qt_error_string(int(GetLastError()));
+    if (!MoveFileExW(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        refuseCreate(to, SystemError::writeReason(int(GetLastError())));
 #else
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return {};
-    return qt_error_string(errno);
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        refuseCreate(to, SystemError::writeReason(errno));
 #endif
 }
 
@@ -43,14 +65,9 @@ QString renameOver(const QString& from, const QString& to)
 
 FileReplacement::FileReplacement(const QString& fileName) : target_(fileName)
 {
-    QTemporaryFile reserved(fileName + QStringLiteral(".XXXXXX"));
-    reserved.setAutoRemove(false);
-    if (!reserved.open())
-        refuseCreate(fileName, reserved.errorString());
-    temporary_ = reserved.fileName();
-    reserved.close();
+    temporary_ = reserveTemporary(fileName);
     try {
-        stream_ = std::make_unique<TFileStream>(temporary_, TFileStream::Mode::Create);
+        stream_ = std::make_unique<TFileStream>(temporary_, TFileStream::Mode::Create, fileName);
     } catch (...) {
         QFile::remove(temporary_);
         throw;
@@ -71,16 +88,13 @@ TStream& FileReplacement::stream()
 
 void FileReplacement::commit()
 {
-    if (!stream_->flushToDisk())
-        raiseFault(PlatformFault::Write);
+    stream_->flushToDisk();
     stream_.reset();
     const QFileDevice::Permissions permissions = QFileInfo::exists(target_)
         ? QFile::permissions(target_)
         : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
               | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     QFile::setPermissions(temporary_, permissions);
-    const QString reason = renameOver(temporary_, target_);
-    if (!reason.isEmpty())
-        refuseCreate(target_, reason);
+    renameOver(temporary_, target_);
     committed_ = true;
 }

@@ -14,8 +14,11 @@ class TStream;
 // everyone else.
 //  - Made: EFCreateError "Datei %s kann nicht erstellt werden. %s" (the target's full path and the
 //    system's reason) when no temporary file can be made beside the target.
+//  - stream(): a TFileStream whose failures name the target as given, not the temporary file.
 //  - commit(): EWriteError "Stream-Schreibfehler" when the flush fails, EFCreateError when the
 //    rename fails.
+// The shell texts of all of these name the target as given and the system's reason
+// (SystemError::writeReason): "cannot write out.xyz: no space left on device".
 class FileReplacement {
 public:
     explicit FileReplacement(const QString& fileName);

@@ -3,6 +3,7 @@
 #include "platform/exceptions.h"
 #include "platform/platformfaults.h"
 #include "platform/platformtext.h"
+#include "platform/systemerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,18 +27,21 @@ QString fullPath(const QString& fileName)
     return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
 }
 
-[[noreturn]] void refuse(TFileStream::Mode mode, const QString& fileName, const QString& reason)
+[[noreturn]] void refuse(TFileStream::Mode mode, const QString& fileName, const QString& shownName,
+                         const FailureArgument& reason)
 {
+    const FailureArgument file(fullPath(fileName), shownName);
     if (mode == TFileStream::Mode::OpenRead)
-        raiseFault(PlatformFault::FOpen, {fullPath(fileName), reason});
-    raiseFault(PlatformFault::FCreate, {fullPath(fileName), reason});
+        raiseFault(PlatformFault::FOpen, {file, reason});
+    raiseFault(PlatformFault::FCreate, {file, reason});
 }
 
 // Large transfers go in pieces the system calls take on every platform.
 constexpr qint64 MaxTransferBytes = 1 << 30;
 
 // Moves count bytes in pieces: piece(offset, bytes) moves up to bytes at offset and answers how
-// many it moved; the transfer ends at the first piece that moves nothing. Answers the total.
+// many it moved; the transfer ends at the first piece that moves nothing (a piece that fails
+// raises). Answers the total.
 template <class Piece>
 qint64 transferInPieces(qint64 count, Piece&& piece)
 {
@@ -55,7 +59,8 @@ qint64 transferInPieces(qint64 count, Piece&& piece)
 
 #if defined(Q_OS_WIN)
 
-TFileStream::TFileStream(const QString& fileName, Mode mode)
+TFileStream::TFileStream(const QString& fileName, Mode mode, const QString& shownName)
+    : shownName_(shownName.isEmpty() ? fileName : shownName)
 {
     const auto path = reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(fileName).utf16());
     handle_ = mode == Mode::OpenRead
@@ -63,7 +68,7 @@ TFileStream::TFileStream(const QString& fileName, Mode mode)
         : CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) {
         handle_ = nullptr;
-        refuse(mode, fileName, qt_error_string(int(GetLastError())));
+        refuse(mode, fileName, shownName_, SystemError::reason(int(GetLastError())));
     }
 }
 
@@ -77,7 +82,9 @@ qint64 TFileStream::read(void* buffer, qint64 count)
 {
     return transferInPieces(count, [&](qint64 offset, qint64 bytes) -> qint64 {
         DWORD got = 0;
-        return ReadFile(handle_, static_cast<char*>(buffer) + offset, DWORD(bytes), &got, nullptr) ? got : 0;
+        if (!ReadFile(handle_, static_cast<char*>(buffer) + offset, DWORD(bytes), &got, nullptr))
+            raiseFault(PlatformFault::FRead, {shownName_, SystemError::reason(int(GetLastError()))});
+        return got;
     });
 }
 
@@ -85,7 +92,9 @@ qint64 TFileStream::write(const void* buffer, qint64 count)
 {
     return transferInPieces(count, [&](qint64 offset, qint64 bytes) -> qint64 {
         DWORD put = 0;
-        return WriteFile(handle_, static_cast<const char*>(buffer) + offset, DWORD(bytes), &put, nullptr) ? put : 0;
+        if (!WriteFile(handle_, static_cast<const char*>(buffer) + offset, DWORD(bytes), &put, nullptr))
+            raiseFault(PlatformFault::FWrite, {shownName_, SystemError::writeReason(int(GetLastError()))});
+        return put;
     });
 }
 
@@ -100,27 +109,30 @@ qint64 TFileStream::seek(qint64 offset, Origin origin)
     return result.QuadPart;
 }
 
-bool TFileStream::flushToDisk()
+void TFileStream::flushToDisk()
 {
-    return FlushFileBuffers(handle_) != 0;
+    if (!FlushFileBuffers(handle_))
+        raiseFault(PlatformFault::FWrite, {shownName_, SystemError::writeReason(int(GetLastError()))});
 }
 
 #else
 
-TFileStream::TFileStream(const QString& fileName, Mode mode)
+TFileStream::TFileStream(const QString& fileName, Mode mode, const QString& shownName)
+    : shownName_(shownName.isEmpty() ? fileName : shownName)
 {
     const QByteArray path = QFile::encodeName(fileName);
     // O_NONBLOCK keeps a FIFO from blocking the open; only regular files are taken.
     fd_ = mode == Mode::OpenRead ? ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
                                  : ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0)
-        refuse(mode, fileName, qt_error_string(errno));
+        refuse(mode, fileName, shownName_, SystemError::reason(errno));
     struct stat info {};
     if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int reason = S_ISDIR(info.st_mode) ? EISDIR : 0;
         ::close(fd_);
         fd_ = -1;
-        refuse(mode, fileName, reason ? qt_error_string(reason) : QString::fromUtf8(PlatformText::NotARegularFile));
+        refuse(mode, fileName, shownName_,
+               reason ? SystemError::reason(reason) : FailureArgument(PlatformText::NotARegularFile));
     }
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
@@ -149,14 +161,20 @@ qint64 retryInterrupted(Call&& call)
 qint64 TFileStream::read(void* buffer, qint64 count)
 {
     return transferInPieces(count, [&](qint64 offset, qint64 bytes) {
-        return retryInterrupted([&] { return ::read(fd_, static_cast<char*>(buffer) + offset, size_t(bytes)); });
+        const qint64 got = retryInterrupted([&] { return ::read(fd_, static_cast<char*>(buffer) + offset, size_t(bytes)); });
+        if (got < 0)
+            raiseFault(PlatformFault::FRead, {shownName_, SystemError::reason(errno)});
+        return got;
     });
 }
 
 qint64 TFileStream::write(const void* buffer, qint64 count)
 {
     return transferInPieces(count, [&](qint64 offset, qint64 bytes) {
-        return retryInterrupted([&] { return ::write(fd_, static_cast<const char*>(buffer) + offset, size_t(bytes)); });
+        const qint64 put = retryInterrupted([&] { return ::write(fd_, static_cast<const char*>(buffer) + offset, size_t(bytes)); });
+        if (put < 0)
+            raiseFault(PlatformFault::FWrite, {shownName_, SystemError::writeReason(errno)});
+        return put;
     });
 }
 
@@ -166,9 +184,10 @@ qint64 TFileStream::seek(qint64 offset, Origin origin)
     return ::lseek(fd_, off_t(offset), whence);
 }
 
-bool TFileStream::flushToDisk()
+void TFileStream::flushToDisk()
 {
-    return ::fsync(fd_) == 0;
+    if (::fsync(fd_) != 0)
+        raiseFault(PlatformFault::FWrite, {shownName_, SystemError::writeReason(errno)});
 }
 
 #endif

@@ -7,22 +7,30 @@
 // A stream over a file of the file system.
 //  - OpenRead: an existing regular file, for reading only; other programs may read it but
 //    (on Windows) not write it while it is open. A refusal raises EFOpenError
-//    "Datei %s kann nicht geöffnet werden. %s" with the full path and the system's text.
-//  - Create: a new or emptied file for writing; a refusal raises EFCreateError.
+//    "Datei %s kann nicht geöffnet werden. %s" with the full path and the system's text (in the
+//    shell's text "cannot open %s: %s", the name shownName and the C library's English words).
+//  - Create: a new or emptied file for writing; a refusal raises EFCreateError likewise.
+// A read or write that the system refuses with an error (a failing disk, a full one) raises
+// EReadError "Stream-Lesefehler" or EWriteError "Stream-Schreibfehler", whose shell texts name
+// shownName and the system's reason ("cannot write out.xyz: no space left on device"); reaching
+// the end of the file is no error: read() answers the bytes there were.
 class TFileStream : public TStream {
 public:
     enum class Mode { OpenRead, Create };
 
-    TFileStream(const QString& fileName, Mode mode);
+    // shownName: the file as the shell's texts of its failures name it; fileName when empty.
+    TFileStream(const QString& fileName, Mode mode, const QString& shownName = {});
     ~TFileStream() override;
 
     qint64 read(void* buffer, qint64 count) override;
     qint64 write(const void* buffer, qint64 count) override;
     qint64 seek(qint64 offset, Origin origin) override;
-    // Makes the system write what was written through to the disk; false when it cannot.
-    bool flushToDisk();
+    // Makes the system write what was written through to the disk; raises EWriteError as write()
+    // does when it cannot.
+    void flushToDisk();
 
 private:
+    QString shownName_;
 #if defined(Q_OS_WIN)
     void* handle_ = nullptr;
 #else

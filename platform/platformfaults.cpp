@@ -8,7 +8,7 @@ constexpr FailureEntry Faults[] = {
 
 } // namespace
 
-void raiseFault(PlatformFault fault, std::initializer_list<QString> args)
+void raiseFault(PlatformFault fault, std::initializer_list<FailureArgument> args)
 {
     raiseEntry(Faults[std::size_t(fault)], args);
 }
@@ -16,4 +16,9 @@ void raiseFault(PlatformFault fault, std::initializer_list<QString> args)
 QString faultText(PlatformFault fault)
 {
     return QString::fromUtf8(Faults[std::size_t(fault)].message);
+}
+
+QString faultShellText(PlatformFault fault)
+{
+    return QString::fromUtf8(Faults[std::size_t(fault)].shell);
 }

@@ -112,9 +112,9 @@ bool XYZHandler::read(QImage* image)
     try {
         return readPixels(image);
     } catch (const Exception& e) {
-        return fail(e.message());
+        return fail(e.shellMessage());
     } catch (const std::bad_alloc&) {
-        return fail(faultText(PlatformFault::OutOfResources));
+        return fail(faultShellText(PlatformFault::OutOfResources));
     }
 }
 
@@ -124,7 +124,7 @@ bool XYZHandler::readPixels(QImage* image)
     if (size.isEmpty())
         return fail(QString::fromUtf8(NoPixelsMessage));
     if (!withinQtLimit(size))
-        raiseFault(PlatformFault::OutOfResources);
+        raiseFault(PlatformFault::ImageTooLarge, {QString::number(size.width()), QString::number(size.height())});
     ImageLimits::checkPixels(size.width(), size.height());
 
     CodecImage decoded;
@@ -144,9 +144,9 @@ bool XYZHandler::write(const QImage& image)
     try {
         return writeImage(image);
     } catch (const Exception& e) {
-        return fail(e.message());
+        return fail(e.shellMessage());
     } catch (const std::bad_alloc&) {
-        return fail(faultText(PlatformFault::OutOfResources));
+        return fail(faultShellText(PlatformFault::OutOfResources));
     }
 }
 

@@ -17,9 +17,10 @@
 //    256 colours and refused when it has more. Alpha is not stored: XYZ has none, a pixel keeps
 //    its colour channels as Format_RGB32 has them. Quality 0 to 100 chooses the zlib level 0 to 9
 //    (by default 9).
-// A failure answers false, keeps the codec's exact message in errorString() and logs it as a
-// warning of the category "vistrel.xyz": QImageReader and QImageWriter report their own fixed
-// texts for any handler failure.
+// A failure answers false, keeps the failure's English text (its shell message, naming the
+// cause: "the image is too large (65535 x 65535)", "invalid XYZ file: damaged or missing header")
+// in errorString() and logs it as a warning of the category "vistrel.xyz": QImageReader and
+// QImageWriter report their own fixed texts for any handler failure.
 class XYZHandler : public QImageIOHandler {
 public:
     XYZHandler() = default;

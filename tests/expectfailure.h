@@ -8,11 +8,12 @@
 
 #include <optional>
 
-// The class name and message of the failure of our hierarchy that call raises, or nothing when
-// it returns. Anything else it throws goes on to the test runner.
+// The class name, message and shell text of the failure of our hierarchy that call raises, or
+// nothing when it returns. Anything else it throws goes on to the test runner.
 struct RaisedFailure {
     QString className;
     QString message;
+    QString shellMessage;
 };
 
 template <class Call>
@@ -21,7 +22,7 @@ std::optional<RaisedFailure> failureOf(Call&& call)
     try {
         call();
     } catch (const Exception& e) {
-        return RaisedFailure{QString::fromLatin1(e.className()), e.message()};
+        return RaisedFailure{QString::fromLatin1(e.className()), e.message(), e.shellMessage()};
     }
     return std::nullopt;
 }

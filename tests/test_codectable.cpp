@@ -136,6 +136,31 @@ private slots:
         }
     }
 
+    // Bytes without a name (standard input, read into memory) are read from the stream's position
+    // by what they hold, a fallback given telling nothing then; where they show nothing the
+    // fallback decides, and without one there is nothing to read.
+    void streamsAreReadByWhatTheyHold()
+    {
+        const Codec* bmp = CodecTable::byName("BMP");
+        const Codec* png = CodecTable::byName("PNG");
+        for (const Fixture& fixture : fixtures()) {
+            const QString where = QStringLiteral("%1 (%2)").arg(fixture.codec, fixture.what);
+            TMemoryStream stream(QByteArray("skipped") + fixture.bytes);
+            stream.setPosition(7);
+            const Codec* told = nullptr;
+            const Codec* fallback = QLatin1StringView(fixture.codec) == QLatin1StringView("PNG") ? bmp : png;
+            const std::optional<CodecImage> read =
+                CodecTable::readStream(stream, fallback, CodecForm::Stored, [&](const Codec& codec) { told = &codec; });
+            QVERIFY2(read && read->size == fixture.size, qPrintable(where));
+            QVERIFY2(told == CodecTable::byContent(headOf(fixture.bytes)), qPrintable(where));
+        }
+        TMemoryStream text(QByteArray("plain text, no picture"));
+        QVERIFY(!CodecTable::readStream(text, nullptr, CodecForm::Stored));
+        QCOMPARE(text.position(), qint64(0));
+        expectFailure([&] { CodecTable::readStream(text, bmp, CodecForm::Stored); }, "EInvalidGraphic",
+                      "Bitmap ist ungültig");
+    }
+
     // Without a signature the name decides, and a name no codec has fails as the window fails.
     void nameDecidesWhereTheBytesShowNothing()
     {

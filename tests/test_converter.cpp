@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,8 +24,10 @@
 
 #include <memory>
 
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace XYZFixtures;
@@ -35,16 +38,46 @@ struct Run {
     int exitCode = -1;
     QString out;
     QString err;
+    QByteArray outBytes; // standard output as written
 };
+
+// How a run is set up beyond its arguments.
+struct Setup {
+    QString workingDirectory;
+    QByteArray standardInput;   // written to the tool's standard input, then closed
+    QString standardOutputFile; // standard output goes to this file (e.g. /dev/full) when set
+    qint64 fileSizeLimit = 0;   // RLIMIT_FSIZE of the tool in bytes when above 0 (SIGXFSZ ignored)
+};
+
+Run runToolWith(const QStringList& arguments, const Setup& setup)
+{
+    QProcess process;
+    process.setWorkingDirectory(setup.workingDirectory);
+    if (!setup.standardOutputFile.isEmpty())
+        process.setStandardOutputFile(setup.standardOutputFile);
+    if (setup.fileSizeLimit > 0) {
+        const qint64 limit = setup.fileSizeLimit;
+        process.setChildProcessModifier([limit] {
+            // A write past the limit then fails with EFBIG instead of ending the process.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit bound{rlim_t(limit), rlim_t(limit)};
+            ::setrlimit(RLIMIT_FSIZE, &bound);
+        });
+    }
+    process.start(QStringLiteral(VISTREL_XYZ_TOOL), arguments);
+    process.waitForStarted();
+    if (!setup.standardInput.isEmpty())
+        process.write(setup.standardInput);
+    process.closeWriteChannel();
+    process.waitForFinished(120000);
+    const QByteArray out = process.readAllStandardOutput();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(out),
+            QString::fromUtf8(process.readAllStandardError()), out};
+}
 
 Run runTool(const QStringList& arguments, const QString& workingDirectory = {})
 {
-    QProcess process;
-    process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(VISTREL_XYZ_TOOL), arguments);
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    return runToolWith(arguments, {workingDirectory, {}, {}, 0});
 }
 
 // Runs the tool with its standard error on a pseudo-terminal, as in a shell; answers what the
@@ -65,7 +98,42 @@ Run runToolOnTerminal(const QStringList& arguments)
         received.append(buffer, n);
     ::close(terminal);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(received)};
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(received), {}};
+}
+
+// Runs the tool with its standard error on a pseudo-terminal and sends it signal once the
+// terminal has received marker; answers what the terminal received up to the tool's end, and
+// the exit code -1 when the signal ended it.
+Run interruptOnTerminal(const QStringList& arguments, const QByteArray& marker, int signal)
+{
+    int terminal = -1, side = -1;
+    if (openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0)
+        return {};
+    QProcess process;
+    process.setChildProcessModifier([side] { ::dup2(side, STDERR_FILENO); });
+    process.start(QStringLiteral(VISTREL_XYZ_TOOL), arguments);
+    process.waitForStarted();
+    ::close(side);
+    QByteArray received;
+    bool sent = false;
+    char buffer[4096];
+    // Reads until the tool's end closes the terminal's other side (the read then fails).
+    for (;;) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (::poll(&ready, 1, 120000) <= 0)
+            break;
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        received.append(buffer, n);
+        if (!sent && received.contains(marker)) {
+            ::kill(pid_t(process.processId()), signal);
+            sent = true;
+        }
+    }
+    ::close(terminal);
+    process.waitForFinished(120000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, {}, QString::fromUtf8(received), {}};
 }
 
 // The files below folder, as paths relative to it, sorted.
@@ -77,6 +145,45 @@ QStringList filesBelow(const QString& folder)
         found.append(QDir(folder).relativeFilePath(it.next()));
     found.sort();
     return found;
+}
+
+// The folders below folder, as paths relative to it, sorted.
+QStringList foldersBelow(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(QDir(folder).relativeFilePath(it.next()));
+    found.sort();
+    return found;
+}
+
+// A picture as the bytes of a file of format (by Qt's writers).
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// The colour type of a PNG file (its IHDR's): 2 RGB, 3 palette, 6 RGBA.
+int pngColourType(const QByteArray& png)
+{
+    return png.size() > 25 ? int(uchar(png[25])) : -1;
+}
+
+// The data of a PNG file's first chunk of type, or a null array when there is none.
+QByteArray pngChunk(const QByteArray& png, const char* type)
+{
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+        if (png.mid(at + 4, 4) == type)
+            return png.mid(at + 8, length);
+        at += 12 + length;
+    }
+    return {};
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -119,6 +226,13 @@ QImage manyColors()
         for (int x = 0; x < 64; ++x)
             image.setPixel(x, y, qRgb(x * 4, y * 4, (x + y) * 2));
     return image;
+}
+
+// The colours of an XYZ file's pixels.
+QImage coloursOfXYZ(const QByteArray& bytes)
+{
+    TMemoryStream stream(bytes);
+    return XYZReader::read(stream, XYZReader::Pixels::Colours).image;
 }
 
 // An XYZ file's palette and indices as stored.
@@ -312,6 +426,9 @@ private slots:
         QVERIFY2(help.out.contains("vistrel-xyz INPUT OUTPUT") && help.out.contains("--quantize")
                      && help.out.contains("-o <FOLDER>"),
                  qPrintable(help.out));
+        // The default of --level, and what --quiet leaves.
+        QVERIFY2(help.out.contains(QRegularExpression("--level <N> [^\\n]*\\n[^\\n]*Default: 9\\.")), qPrintable(help.out));
+        QVERIFY2(help.out.contains("failures and warnings are still shown"), qPrintable(help.out));
         const Run version = runTool({"--version"});
         QCOMPARE(version.exitCode, 0);
         QVERIFY(version.out.startsWith("vistrel-xyz "));
@@ -353,8 +470,9 @@ private slots:
         QVERIFY(!help.out.contains(QStringLiteral(VISTREL_XYZ_TOOL)));
     }
 
-    // Arguments refused with exit code 2 before any file is read or written: each row builds
-    // a folder with in/a.png, in/sub/a.png, in/a.bmp, in/old.xyz, a plain file "taken" and a
+    // Arguments refused with exit code 2 before any file is read or written: the reason on
+    // standard error, nothing on standard output, no file or folder made. Each row builds a
+    // folder with in/a.png, in/sub/a.png, in/a.bmp, in/old.xyz, a plain file "taken" and a
     // symbolic link "link" to the folder in.
     void refusedBeforeAnythingIsConverted_data()
     {
@@ -377,6 +495,50 @@ private slots:
                                                           << "two inputs would both be written to \"@/out/a.xyz\"";
         QTest::newRow("a folder without -r") << QStringList{"@/in", "-o", "@/out"}
                                              << "\"@/in\" is a folder; -r converts the pictures in it and below";
+        QTest::newRow("unknown option, named with its dashes") << QStringList{"@/in/a.png", "@/a.xyz", "--fast=1"}
+                                                               << "unknown option --fast";
+        QTest::newRow("unknown option of one dash") << QStringList{"-rn", "@/in", "-o", "@/out"} << "unknown option -rn";
+        QTest::newRow("-r naming a folder that does not exist")
+            << QStringList{"-r", "@/in", "@/nowhere", "-o", "@/out"} << "\"@/nowhere\" does not exist";
+        QTest::newRow("one output in a folder that does not exist")
+            << QStringList{"@/in/a.png", "@/out/a.xyz"} << "the folder of the output \"@/out/a.xyz\" does not exist";
+        QTest::newRow("--level with PNG output") << QStringList{"@/in/a.bmp", "@/a.png", "--level", "1"}
+                                                 << "--level is for XYZ output, not PNG (PNG output is compressed at a "
+                                                    "level of its own)";
+        QTest::newRow("--level with -o --to png")
+            << QStringList{"@/in/a.bmp", "-o", "@/out", "--to", "png", "--level", "1"}
+            << "--level is for XYZ output, not PNG (PNG output is compressed at a level of its own)";
+        QTest::newRow("--quantize with PNG output") << QStringList{"@/in/a.bmp", "@/a.png", "--quantize"}
+                                                    << "--quantize is for XYZ output, not PNG (a PNG file holds any "
+                                                       "number of colours)";
+        QTest::newRow("--quantize --dither with PNG output")
+            << QStringList{"@/in/a.bmp", "@/a.png", "--quantize", "--dither", "0"}
+            << "--quantize is for XYZ output, not PNG (a PNG file holds any number of colours)";
+        const QString transparentForXYZ = "--transparent is for XYZ output, not PNG (a PNG file keeps the picture's "
+                                          "own transparency; --index0-transparent marks palette index 0)";
+        QTest::newRow("--transparent with PNG output") << QStringList{"@/in/a.bmp", "@/a.png", "--transparent", "auto"}
+                                                       << transparentForXYZ;
+        QTest::newRow("--key-colour with PNG output")
+            << QStringList{"@/in/a.bmp", "@/a.png", "--transparent", "alpha", "--key-colour", "#00FF00"}
+            << transparentForXYZ;
+        QTest::newRow("--index0-transparent with XYZ output")
+            << QStringList{"@/in/old.xyz", "@/a.xyz", "--index0-transparent"}
+            << "--index0-transparent is for PNG output, not XYZ (an XYZ file keeps no alpha; --transparent chooses "
+               "its index 0)";
+        QTest::newRow("--jobs without -o") << QStringList{"@/in/a.png", "@/a.xyz", "--jobs", "2"}
+                                           << "--jobs goes with -o FOLDER; one file is converted on one core";
+        QTest::newRow("-v with --quiet") << QStringList{"@/in/a.png", "-o", "@/out", "-v", "--quiet"}
+                                         << "--quiet leaves out what -v asks for; give one of them";
+        QTest::newRow("- as OUTPUT without --to") << QStringList{"@/in/a.png", "-"}
+                                                  << "- as OUTPUT needs --to xyz or --to png";
+        QTest::newRow("-n with - as OUTPUT") << QStringList{"@/in/a.png", "-", "--to", "xyz", "-n"}
+                                             << "-n keeps output files that exist; standard output is always written";
+        QTest::newRow("- as INPUT with -o") << QStringList{"-", "-o", "@/out"}
+                                            << "- (standard input) goes with one OUTPUT, not with -o";
+        QTest::newRow("--from with a file") << QStringList{"@/in/a.bmp", "@/a.xyz", "--from", "bmp"}
+                                            << "--from goes with - as INPUT; a file is read as what its bytes show";
+        QTest::newRow("--from of no format") << QStringList{"-", "@/a.xyz", "--from", "gif"}
+                                             << "--from takes wmf, emf, ico, bmp, jpg, jpeg, png, xyz, not \"gif\"";
     }
 
     void refusedBeforeAnythingIsConverted()
@@ -395,9 +557,210 @@ private slots:
         const Run run = runTool(arguments.replaceInStrings("@", dir.path()));
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.err, "vistrel-xyz: " + reason.replace("@", dir.path()) + "\nTry 'vistrel-xyz --help'.\n");
+        QCOMPARE(run.out, QString());
         QCOMPARE(filesBelow(dir.path()), before);
         QVERIFY(!QFileInfo::exists(dir.filePath("out")));
         QCOMPARE(readFile(dir.filePath("in/old.xyz")), exampleFile());
+    }
+
+    // A file that fails is named with the cause in English on standard error, exit status 1,
+    // nothing on standard output and no output left. The names are relative to the working
+    // folder, as a user types them.
+    void failureNamesItsCause_data()
+    {
+        QTest::addColumn<QString>("input");       // the file's name; no file for empty bytes
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("options"); // after INPUT: OUTPUT and options
+        QTest::addColumn<QString>("standardOutput"); // the file standard output goes to, or none
+        QTest::addColumn<qint64>("fileSizeLimit");   // RLIMIT_FSIZE, or 0
+        QTest::addColumn<QString>("failure");     // after "<input>: "
+        QTest::newRow("a file that does not exist")
+            << "missing.png" << QByteArray() << QStringList{"out.xyz"} << QString() << qint64(0)
+            << "cannot open missing.png: No such file or directory";
+        QTest::newRow("an extension of no picture format")
+            << "notes.txt" << QByteArray("hello") << QStringList{"out.xyz"} << QString() << qint64(0)
+            << "not a picture format this program reads (.txt)";
+        QTest::newRow("a damaged bitmap") << "damaged.bmp" << QByteArray("BX plainly no bitmap at all")
+                                          << QStringList{"out.xyz"} << QString() << qint64(0) << "invalid bitmap";
+        QTest::newRow("an image too large")
+            << "huge.xyz" << header(65535, 65535) + QByteArray(12, '\0') << QStringList{"out.xyz"} << QString()
+            << qint64(0) << "the image is too large (65535 x 65535)";
+        QTest::newRow("a JPEG cut in its header")
+            << "cut.jpg" << encoded(fewColors(), "JPEG").left(100) << QStringList{"out.xyz"} << QString() << qint64(0)
+            << "invalid JPEG file (libjpeg error 51: JPEG datastream contains no image)";
+        // A device on which every write fails with ENOSPC, as on a full disk.
+        QTest::newRow("a full disk") << "a.png" << encoded(fewColors(), "PNG") << QStringList{"-", "--to", "xyz"}
+                                     << "/dev/full" << qint64(0)
+                                     << "cannot write standard output: no space left on device";
+        // Writes past the file size limit fail with EFBIG, here into the output file.
+        QTest::newRow("an output file larger than allowed")
+            << "many.png" << encoded(manyColors(), "PNG") << QStringList{"out.xyz", "--quantize"} << QString()
+            << qint64(1000) << "cannot write out.xyz: file too large";
+    }
+
+    void failureNamesItsCause()
+    {
+        QFETCH(QString, input);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, options);
+        QFETCH(QString, standardOutput);
+        QFETCH(qint64, fileSizeLimit);
+        QFETCH(QString, failure);
+        QTemporaryDir dir;
+        if (!bytes.isEmpty())
+            writeFile(dir.filePath(input), bytes);
+        const QStringList before = filesBelow(dir.path());
+        const Run run = runToolWith(QStringList{input} + options, {dir.path(), {}, standardOutput, fileSizeLimit});
+        QCOMPARE(run.err, input + ": " + failure + "\n");
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(filesBelow(dir.path()), before);
+    }
+
+    // - is standard input as INPUT and standard output as OUTPUT. Standard input is read as what
+    // its bytes show, else as --from names it; standard output gets the whole file, or nothing
+    // when the conversion fails.
+    void standardInputAndOutput_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // "@" the folder
+        QTest::addColumn<QByteArray>("input");      // standard input
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("err");
+        QTest::addColumn<QString>("written");       // "@/out.xyz", "@/out.png", "-" for standard output, or none
+        QTest::addColumn<QImage>("picture");        // what is written, in colours
+
+        const QByteArray png = encoded(fewColors(), "PNG");
+        QTest::newRow("- to a file, read by its bytes") << QStringList{"-", "@/out.xyz"} << png << 0 << QString()
+                                                        << "@/out.xyz" << fewColors();
+        QTest::newRow("a file to -, as XYZ") << QStringList{"@/in.png", "-", "--to", "xyz"} << QByteArray() << 0
+                                             << QString() << "-" << fewColors();
+        QTest::newRow("- to -, as PNG") << QStringList{"-", "-", "--to", "png"} << exampleFile() << 0 << QString()
+                                        << "-" << coloursOfXYZ(exampleFile());
+        QTest::newRow("--from for bytes that show no format")
+            << QStringList{"-", "-", "--to", "png", "--from", "xyz"} << QByteArray("plainly no picture") << 1
+            << "standard input: invalid XYZ file: damaged or missing header\n" << QString() << QImage();
+        QTest::newRow("bytes that show no format, no --from")
+            << QStringList{"-", "@/out.xyz"} << QByteArray("plainly no picture") << 1
+            << "standard input: the data shows no picture format this program reads; name its format with --from "
+               "FORMAT\n"
+            << QString() << QImage();
+        QTest::newRow("--from other than the bytes: read as they show, warned")
+            << QStringList{"-", "@/out.png", "--from", "bmp"} << png << 0
+            << "standard input: warning: the data holds a PNG picture, not BMP as --from says; it is read as PNG\n"
+            << "@/out.png" << fewColors();
+    }
+
+    void standardInputAndOutput()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QFETCH(QString, err);
+        QFETCH(QString, written);
+        QFETCH(QImage, picture);
+        QTemporaryDir dir;
+        QVERIFY(fewColors().save(dir.filePath("in.png")));
+        const Run run = runToolWith(arguments.replaceInStrings("@", dir.path()), {{}, input, {}, 0});
+        QCOMPARE(run.err, err);
+        QCOMPARE(run.exitCode, exitCode);
+        const QStringList left = written.startsWith("@") ? QStringList{"in.png", written.mid(2)} : QStringList{"in.png"};
+        QCOMPARE(filesBelow(dir.path()), left);
+        if (written != "-")
+            QCOMPARE(run.outBytes, QByteArray());
+        if (written.isEmpty())
+            return;
+        const QByteArray bytes = written == "-" ? run.outBytes : readFile(written.replace("@", dir.path()));
+        const QImage image = bytes.startsWith("XYZ1") ? coloursOfXYZ(bytes) : QImage::fromData(bytes, "PNG");
+        QCOMPARE(image.convertToFormat(QImage::Format_RGB32), picture.convertToFormat(QImage::Format_RGB32));
+    }
+
+    // -v names each file converted, "INPUT -> OUTPUT", and each skipped with -n, on standard
+    // error in the order of the inputs with the failures; standard output stays free.
+    void verboseNamesEachFile_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // "@" the folder, holding a.png, bad.png, c.png, out/c.xyz
+        QTest::addColumn<QString>("err");
+        QTest::newRow("one file") << QStringList{"@/a.png", "@/a.xyz", "-v"} << "@/a.png -> @/a.xyz\n";
+        QTest::newRow("-o: in order, with a failure")
+            << QStringList{"@/a.png", "@/bad.png", "@/c.png", "-o", "@/new", "-v", "--jobs", "2"}
+            << "@/a.png -> @/new/a.xyz\n@/bad.png: not a PNG file (no PNG signature)\n@/c.png -> @/new/c.xyz\n"
+               "2 converted, 1 failed, 0 skipped\n";
+        QTest::newRow("-n: the file skipped said")
+            << QStringList{"@/a.png", "@/c.png", "-o", "@/out", "-v", "-n"}
+            << "@/a.png -> @/out/a.xyz\n@/c.png: skipped, @/out/c.xyz exists\n1 converted, 0 failed, 1 skipped\n";
+        QTest::newRow("standard streams") << QStringList{"-", "@/s.png", "-v"}
+                                          << "standard input -> @/s.png\n";
+    }
+
+    void verboseNamesEachFile()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, err);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("out"));
+        QVERIFY(fewColors().save(dir.filePath("a.png")) && fewColors().save(dir.filePath("c.png")));
+        writeFile(dir.filePath("bad.png"), "not a PNG");
+        writeFile(dir.filePath("out/c.xyz"), "old");
+        const Run run = runToolWith(arguments.replaceInStrings("@", dir.path()), {{}, readFile(dir.filePath("a.png")), {}, 0});
+        QCOMPARE(run.err, err.replace("@", dir.path()));
+        QCOMPARE(run.out, QString());
+    }
+
+    // With -r, an output folder inside a tree is left out of the walk: the outputs of an earlier
+    // run there are not converted again, and are no reason to refuse the run.
+    void outputFolderInsideTheTreeIsLeftOut()
+    {
+        QTemporaryDir dir;
+        const QString in = dir.filePath("in/");
+        QVERIFY(QDir(dir.path()).mkpath("in/out/sub") && QDir(dir.path()).mkpath("in/walk"));
+        QVERIFY(fewColors().save(in + "a.png") && fewColors().save(in + "walk/b.png"));
+        // An earlier run's outputs, and a picture that was put there.
+        writeFile(in + "out/a.xyz", "old");
+        QVERIFY(fewColors().save(in + "out/sub/c.png"));
+        const Run run = runTool({"-r", in, "-o", in + "out", "--to", "xyz"});
+        QCOMPARE(run.err, QString("2 converted, 0 failed, 0 skipped\n"));
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(filesBelow(in + "out"), (QStringList{"a.xyz", "sub/c.png", "walk/b.xyz"}));
+        QCOMPARE(readXYZ(in + "out/a.xyz")->image().convertToFormat(QImage::Format_RGB32), fewColors());
+    }
+
+    // A file that fails leaves behind no folder this run made for it; folders that were there
+    // before stay, and so do the ones another file was written into.
+    void failedFileLeavesNoFolderBehind_data()
+    {
+        QTest::addColumn<QStringList>("pictures"); // below in/; a name with "bad" holds no picture
+        QTest::addColumn<QStringList>("before");   // folders below out/ before the run; none: no out/
+        QTest::addColumn<QStringList>("after");    // folders below out/ after it; none: no out/
+        QTest::newRow("a tree of good and bad files")
+            << QStringList{"ok/a.png", "bad/deep/bad1.png", "mixed/c.png", "mixed/bad2.png"} << QStringList{}
+            << QStringList{"mixed", "ok"};
+        QTest::newRow("every file fails: no output folder")
+            << QStringList{"bad/bad1.png", "bad3.png"} << QStringList{} << QStringList{};
+        QTest::newRow("folders there before stay")
+            << QStringList{"kept/bad1.png", "kept/deeper/bad2.png"} << QStringList{".", "kept"}
+            << QStringList{"kept"};
+    }
+
+    void failedFileLeavesNoFolderBehind()
+    {
+        QFETCH(QStringList, pictures);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QTemporaryDir dir;
+        const QString in = dir.filePath("in/"), out = dir.filePath("out/");
+        for (const QString& name : pictures) {
+            QVERIFY(QDir(in).mkpath(QFileInfo(name).path()));
+            if (name.contains("bad"))
+                writeFile(in + name, "not a PNG");
+            else
+                QVERIFY(fewColors().save(in + name));
+        }
+        for (const QString& folder : before)
+            QVERIFY(QDir(out).mkpath(folder));
+        const Run run = runTool({"-r", in, "-o", out, "--jobs", "2"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(QFileInfo::exists(out), !after.isEmpty() || !before.isEmpty());
+        QCOMPARE(foldersBelow(out), after);
     }
 
     // A tree keeps its subfolders under -o, which is made when missing; files of one name in
@@ -581,6 +944,11 @@ private slots:
         ::kill(pid_t(process.processId()), signal);
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        // Even with --quiet, the run says why it ended and how far it came.
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        const QString name = signal == SIGTERM ? "SIGTERM" : "SIGINT";
+        QVERIFY2(err.contains(QRegularExpression("^stopped by " + name + ": \\d+ of 400 files finished\n$")),
+                 qPrintable(err));
 
         const QStringList left = QDir(out).entryList(QDir::Files);
         QVERIFY(left.size() < 400);
@@ -644,7 +1012,7 @@ private slots:
         writeFile(output, "old");
         const Run run = runTool({damaged, output});
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, damaged + ": Invalid XYZ file: defective file length\n");
+        QCOMPARE(run.err, damaged + ": invalid XYZ file: its length does not match the picture (cut short, or data after it)\n");
         QCOMPARE(readFile(output), QByteArray("old"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
     }
@@ -669,9 +1037,9 @@ private slots:
             inputs << in + name;
         const Run run = runTool(inputs + QStringList{"-o", out, "--to", "png"});
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, in + "bad.xyz: Invalid XYZ file: defective file header\n"
-                     + in + "notes.txt: Unbekannte Bilddateierweiterung (.txt)\n"
-                     + in + "empty.bmp: The image is empty (0 x 0 pixels), and a PNG file cannot hold an empty image\n"
+        QCOMPARE(run.err, in + "bad.xyz: invalid XYZ file: damaged or missing header\n"
+                     + in + "notes.txt: not a picture format this program reads (.txt)\n"
+                     + in + "empty.bmp: the image is empty (0 x 0 pixels), and a PNG file cannot hold an empty image\n"
                      + "3 converted, 3 failed, 0 skipped\n");
         QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList{"alpha.png", "bitmap.png", "good.png"}));
         QCOMPARE(QImage(out + "bitmap.png").convertToFormat(QImage::Format_RGB32), fewColors());
@@ -690,7 +1058,7 @@ private slots:
         QTest::newRow("frame of 96 x 48 pixels") << MetafileFixtures::emfFile() << QString();
         QTest::newRow("frame of 12047 x 15591 pixels")
             << MetafileFixtures::hugeFrameEmf()
-            << "The image is 12047 x 15591 pixels, larger than the converter renders (at most 134217728 pixels, "
+            << "the image is 12047 x 15591 pixels, larger than this program renders (at most 134217728 pixels, "
                "16777215 on a side)";
     }
 
@@ -726,7 +1094,7 @@ private slots:
 
         const Run refused = runTool({input, png});
         QCOMPARE(refused.exitCode, 1);
-        QCOMPARE(refused.err, input + ": The image is empty (0 x 5 pixels), and a PNG file cannot hold an empty image\n");
+        QCOMPARE(refused.err, input + ": the image is empty (0 x 5 pixels), and a PNG file cannot hold an empty image\n");
         QVERIFY(!QFile::exists(png));
     }
 
@@ -764,7 +1132,8 @@ private slots:
         for (const char* output : {"out.png", "out.xyz"}) {
             const Run run = runTool({input, dir.filePath(output)});
             QCOMPARE(run.exitCode, 1);
-            QVERIFY2(run.err.startsWith(input + ": Fehler") || run.err.startsWith(input + ": Invalid XYZ file"),
+            QVERIFY2(run.err.startsWith(input + ": damaged compressed data (zlib: ")
+                         || run.err.startsWith(input + ": invalid XYZ file"),
                      qPrintable(run.err));
             QVERIFY(!QFile::exists(dir.filePath(output)));
         }
@@ -940,7 +1309,7 @@ private slots:
         QVERIFY(image.save(png));
         const Run refused = runTool({png, xyz, "--transparent", "alpha"});
         QCOMPARE(refused.exitCode, 1);
-        QCOMPARE(refused.err, png + ": The image has more than 255 colours besides its transparent parts, and an XYZ "
+        QCOMPARE(refused.err, png + ": the image has more than 255 colours besides its transparent parts, and an XYZ "
                                     "file holds 256 with index 0 for them; convert with --quantize to reduce them\n");
         QVERIFY(!QFile::exists(xyz));
 
@@ -996,11 +1365,10 @@ private slots:
             << withDuplicates().palette;
         QTest::newRow("png cut short, named .xyz")
             << "cut.xyz" << palettePng(withDuplicates(), 2).left(30) << 1
-            << QStringList{asPng, "This \"Portable Network Graphics\" image is invalid because the decoder found an "
-                                  "unexpected end of the file."}
+            << QStringList{asPng, "invalid PNG file: unexpected end of file"}
             << QList<QRgb>{};
         QTest::newRow("neither, named .xyz") << "plain.xyz" << QByteArray("not a picture") << 1
-                                             << QStringList{"Invalid XYZ file: defective file header"} << QList<QRgb>{};
+                                             << QStringList{"invalid XYZ file: damaged or missing header"} << QList<QRgb>{};
     }
 
     void contentDecidesTheReader()
@@ -1118,6 +1486,129 @@ private slots:
                                          .arg(x).arg(y).arg(a, 8, 16, QLatin1Char('0')).arg(b, 8, 16, QLatin1Char('0'))));
             }
         }
+    }
+
+    // A PNG output has an alpha channel only where the picture has transparency: a picture
+    // without any (a 24-bit bitmap, a JPEG, an opaque PNG) is written as RGB, colour type 2.
+    void pngHasAlphaOnlyWithTransparency_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("colourType");
+        QTest::addColumn<QImage>("picture"); // as written; as Qt reads the input where empty
+        QImage flat(16, 8, QImage::Format_RGB32);
+        flat.fill(qRgb(40, 120, 200));
+        QTest::newRow("24-bit bitmap: RGB") << "in.bmp" << encoded(fewColors(), "BMP") << 2 << QImage();
+        QTest::newRow("JPEG: RGB") << "in.jpg" << encoded(flat, "JPEG") << 2 << QImage();
+        QTest::newRow("opaque RGB PNG: RGB") << "in.png" << encoded(fewColors(), "PNG") << 2 << QImage();
+        // Qt reads this one with alpha 0; we take an alpha of zeros for no alpha.
+        QImage opaque(2, 1, QImage::Format_ARGB32);
+        opaque.setPixel(0, 0, qRgb(0x30, 0x20, 0x10));
+        opaque.setPixel(1, 0, qRgb(0x60, 0x50, 0x40));
+        QTest::newRow("32-bit bitmap, every alpha 0: RGB")
+            << "in.bmp"
+            << bmpFile(2, 1, 32, 3, 108, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {},
+                       QByteArray::fromHex("1020300040506000"))
+            << 2 << opaque;
+        QTest::newRow("32-bit bitmap with alpha: RGBA")
+            << "in.bmp"
+            << bmpFile(2, 1, 32, 3, 108, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {},
+                       QByteArray::fromHex("102030ff40506000"))
+            << 6 << QImage();
+        QTest::newRow("PNG with transparent parts: RGBA") << "in.png" << encoded(withTransparentParts(), "PNG") << 6
+                                                          << QImage();
+        QTest::newRow("palette PNG: palette") << "in.png" << palettePng(withDuplicates(), 2) << 3 << QImage();
+    }
+
+    void pngHasAlphaOnlyWithTransparency()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, colourType);
+        QFETCH(QImage, picture);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(name), bytes);
+        const Run run = runTool({dir.filePath(name), dir.filePath("out.png")});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        const QByteArray written = readFile(dir.filePath("out.png"));
+        QCOMPARE(pngColourType(written), colourType);
+        QCOMPARE(QImage::fromData(written).convertToFormat(QImage::Format_ARGB32),
+                 (picture.isNull() ? QImage::fromData(bytes) : picture).convertToFormat(QImage::Format_ARGB32));
+    }
+
+    // An indexed picture written as PNG keeps an opaque palette unless --index0-transparent
+    // asks for entry 0 to be left out (a tRNS chunk of one entry, 0); a picture without a palette
+    // is written as it is, with a warning.
+    void index0TransparentOnlyWhenAsked_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("trns"); // the tRNS chunk's data; null for none
+        QTest::addColumn<QString>("warning"); // after "<input>: warning: "
+        Body body = patternBody(13, 7);
+        body.indices[0] = 0;
+        const QByteArray xyz = file(body, zlibStream(body.bytes(), 9));
+        QTest::newRow("XYZ: opaque palette") << "in.xyz" << xyz << QStringList{} << QByteArray() << QString();
+        QTest::newRow("XYZ with --index0-transparent")
+            << "in.xyz" << xyz << QStringList{"--index0-transparent"} << QByteArray(1, '\0') << QString();
+        QTest::newRow("palette PNG with --index0-transparent")
+            << "in.png" << palettePng(withDuplicates(), 2) << QStringList{"--index0-transparent"}
+            << QByteArray(1, '\0') << QString();
+        QTest::newRow("colours with --index0-transparent: warned")
+            << "in.bmp" << encoded(fewColors(), "BMP") << QStringList{"--index0-transparent"} << QByteArray()
+            << "the picture has no palette; --index0-transparent leaves it as it is";
+    }
+
+    void index0TransparentOnlyWhenAsked()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, trns);
+        QFETCH(QString, warning);
+        QTemporaryDir dir;
+        const QString input = dir.filePath(name), output = dir.filePath("out.png");
+        writeFile(input, bytes);
+        const Run run = runTool(QStringList{input, output} + options);
+        QCOMPARE(run.err, warning.isEmpty() ? QString() : input + ": warning: " + warning + "\n");
+        QCOMPARE(run.exitCode, 0);
+        const QByteArray written = readFile(output);
+        QCOMPARE(pngChunk(written, "tRNS"), trns);
+        // The colours stay as they were, entry 0's alpha aside.
+        const QImage in = QImage::fromData(bytes).isNull() ? coloursOfXYZ(bytes) : QImage::fromData(bytes);
+        const QImage out = QImage::fromData(written);
+        QCOMPARE(out.convertToFormat(QImage::Format_RGB32), in.convertToFormat(QImage::Format_RGB32));
+        if (!trns.isNull()) {
+            QCOMPARE(qAlpha(out.color(0)), 0);
+            for (int i = 1; i < out.colorCount(); ++i)
+                QCOMPARE(qAlpha(out.color(i)), 255);
+        }
+    }
+
+    // Ctrl+C on a terminal: the progress line is ended where it stood, not wiped, and the next
+    // line says how many files were finished, the count the line showed last.
+    void interruptionOnATerminalSaysHowFarItCame()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("in"));
+        QImage noise(600, 600, QImage::Format_RGB32);
+        quint32 state = 7;
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x) {
+                state = state * 1664525u + 1013904223u;
+                noise.setPixel(x, y, qRgb(int(state >> 29) * 36, int(state >> 26 & 7) * 36, int(state >> 24 & 3) * 85));
+            }
+        QVERIFY(noise.save(dir.filePath("in/0.bmp")));
+        for (int i = 1; i < 200; ++i)
+            QVERIFY(QFile::copy(dir.filePath("in/0.bmp"), dir.filePath(QString("in/%1.bmp").arg(i))));
+        const Run run = interruptOnTerminal({"-r", dir.filePath("in"), "-o", dir.filePath("out")},
+                                            "of 200 files, 0 failed", SIGINT);
+        QCOMPARE(run.exitCode, -1);
+        const QRegularExpression ending("\r(\\d+) of 200 files, 0 failed\033\\[K\r\nstopped by SIGINT: \\1 of 200 "
+                                        "files finished\r\n$");
+        QVERIFY2(run.err.contains(ending), qPrintable(run.err.right(200)));
     }
 };
 

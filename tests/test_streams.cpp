@@ -1,4 +1,5 @@
 #include "platform/exceptions.h"
+#include "platform/filereplacement.h"
 #include "platform/filestream.h"
 #include "platform/memorystream.h"
 #include "tests/expectfailure.h"
@@ -7,6 +8,12 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+
+#if defined(Q_OS_UNIX)
+#include <sys/resource.h>
+#endif
 
 class TestStreams : public QObject {
     Q_OBJECT
@@ -53,15 +60,22 @@ private slots:
         expectFailure([&] { in.writeBuffer("x", 1); }, "EWriteError", "Stream-Schreibfehler");
     }
 
+    // The window's text names the full path and the system's reason in the user's language; the
+    // shell's text the name as given and the C library's English words.
     void refusalsNameTheFullPathAndTheSystemsReason_data()
     {
         QTest::addColumn<QString>("relativePath");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("head");
-        QTest::newRow("missing file") << "missing.png" << int(TFileStream::Mode::OpenRead) << "Datei %1 kann nicht geöffnet werden. ";
-        QTest::newRow("a folder") << "." << int(TFileStream::Mode::OpenRead) << "Datei %1 kann nicht geöffnet werden. ";
+        QTest::addColumn<QString>("shell");
+        QTest::newRow("missing file") << "missing.png" << int(TFileStream::Mode::OpenRead)
+                                      << "Datei %1 kann nicht geöffnet werden. "
+                                      << "cannot open missing.png: No such file or directory";
+        QTest::newRow("a folder") << "." << int(TFileStream::Mode::OpenRead) << "Datei %1 kann nicht geöffnet werden. "
+                                  << "cannot open .: Is a directory";
         QTest::newRow("create in a missing folder") << "nowhere/new.xyz" << int(TFileStream::Mode::Create)
-                                                    << "Datei %1 kann nicht erstellt werden. ";
+                                                    << "Datei %1 kann nicht erstellt werden. "
+                                                    << "cannot create nowhere/new.xyz: No such file or directory";
     }
 
     void refusalsNameTheFullPathAndTheSystemsReason()
@@ -69,14 +83,65 @@ private slots:
         QFETCH(QString, relativePath);
         QFETCH(int, mode);
         QFETCH(QString, head);
+        QFETCH(QString, shell);
         QTemporaryDir dir;
         const QString previous = QDir::currentPath();
         QDir::setCurrent(dir.path());
         const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
         const QString expected = head.arg(QDir::toNativeSeparators(QFileInfo(relativePath).absoluteFilePath()));
-        expectFailure([&] { TFileStream stream(relativePath, TFileStream::Mode(mode)); },
-                      mode == int(TFileStream::Mode::OpenRead) ? "EFOpenError" : "EFCreateError",
+        const auto open = [&] { TFileStream stream(relativePath, TFileStream::Mode(mode)); };
+        expectFailure(open, mode == int(TFileStream::Mode::OpenRead) ? "EFOpenError" : "EFCreateError",
                       startsWithAndGoesOn(expected));
+        QCOMPARE(failureOf(open)->shellMessage, shell);
+    }
+
+    // A write the system refuses (here past the file size limit, EFBIG) raises EWriteError
+    // "Stream-Schreibfehler" for the window; the shell's text names the file (a replacement's
+    // target, not its temporary file) and the cause, as the system's English words begun in
+    // lower case.
+    void refusedWriteNamesTheFileAndTheCause_data()
+    {
+        QTest::addColumn<bool>("replacement");
+        QTest::newRow("file stream") << false;
+        QTest::newRow("file replacement") << true;
+    }
+
+    void refusedWriteNamesTheFileAndTheCause()
+    {
+#if defined(Q_OS_UNIX)
+        QFETCH(bool, replacement);
+        QTemporaryDir dir;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto restore = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &saved);
+            QDir::setCurrent(previous);
+        });
+        rlimit limited = saved;
+        limited.rlim_cur = 100;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        const QByteArray bytes(1000, 'x');
+        const std::optional<RaisedFailure> failure = failureOf([&] {
+            if (replacement) {
+                FileReplacement file("target.xyz");
+                file.stream().writeBuffer(bytes.constData(), bytes.size());
+                file.commit();
+            } else {
+                TFileStream file("data.bin", TFileStream::Mode::Create);
+                file.writeBuffer(bytes.constData(), bytes.size());
+            }
+        });
+        QVERIFY(failure);
+        QCOMPARE(failure->className, QString("EWriteError"));
+        QCOMPARE(failure->message, QString("Stream-Schreibfehler"));
+        QCOMPARE(failure->shellMessage, QString(replacement ? "cannot write target.xyz: file too large"
+                                                            : "cannot write data.bin: file too large"));
+#else
+        QSKIP("the file size limit is a POSIX resource limit");
+#endif
     }
 };
 

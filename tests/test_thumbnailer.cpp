@@ -4,6 +4,7 @@
 #include "thumbnailer/thumbnail.h"
 #include "tests/xyzfixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QProcess>
@@ -66,7 +67,10 @@ private slots:
     void namesTheInput();
     void runsAsTheEntrySays_data();
     void runsAsTheEntrySays();
+    void reportsBadFiles_data();
     void reportsBadFiles();
+    void helpAndVersion_data();
+    void helpAndVersion();
 };
 
 void TestThumbnailer::fitsTheLongerSide_data()
@@ -227,25 +231,69 @@ void TestThumbnailer::runsAsTheEntrySays()
     QCOMPARE(thumbnail.pixel(117, 40), qRgb(0, 0, 255));
 }
 
+// A file that cannot be read, or arguments that are wrong: the reason in English on standard
+// error, nothing written, nothing on standard output.
+void TestThumbnailer::reportsBadFiles_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "@" the folder, holding cut.xyz
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("a file cut short")
+        << QStringList{"128", "@/cut.xyz", "@/thumbnail.png"} << 1
+        << "vistrel-xyz-thumbnailer: @/cut.xyz: invalid XYZ file: its length does not match the picture (cut short, "
+           "or data after it)\n";
+    QTest::newRow("a file that does not exist")
+        << QStringList{"128", "@/missing.xyz", "@/thumbnail.png"} << 1
+        << "vistrel-xyz-thumbnailer: @/missing.xyz: cannot open @/missing.xyz: No such file or directory\n";
+    QTest::newRow("a size that is no number") << QStringList{"big", "@/cut.xyz", "@/thumbnail.png"} << 2
+                                              << "Usage: vistrel-xyz-thumbnailer SIZE INPUT OUTPUT\n"
+                                                 "Try 'vistrel-xyz-thumbnailer --help'.\n";
+}
+
 void TestThumbnailer::reportsBadFiles()
 {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
     QTemporaryDir dir;
     const QString input = dir.filePath("cut.xyz");
     QFile file(input);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(exampleFile().chopped(6));
     file.close();
-    const QString output = dir.filePath("thumbnail.png");
     QProcess process;
-    process.start(QStringLiteral(VISTREL_THUMBNAILER_DIR "/vistrel-xyz-thumbnailer"), {"128", input, output});
+    process.start(QStringLiteral(VISTREL_THUMBNAILER_DIR "/vistrel-xyz-thumbnailer"),
+                  arguments.replaceInStrings("@", dir.path()));
     QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(process.exitCode(), 1);
-    QVERIFY(process.readAllStandardError().contains("Invalid XYZ file: defective file length"));
-    QVERIFY(!QFile::exists(output));
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()), err.replace("@", dir.path()));
+    QCOMPARE(process.exitCode(), exitCode);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"cut.xyz"});
+}
 
-    process.start(QStringLiteral(VISTREL_THUMBNAILER_DIR "/vistrel-xyz-thumbnailer"), {"big", input, output});
+// --help and --version answer on standard output with status 0, as a shell user expects.
+void TestThumbnailer::helpAndVersion_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("starts"); // what standard output starts with
+    QTest::newRow("--help") << "--help" << "Usage: vistrel-xyz-thumbnailer SIZE INPUT OUTPUT\n";
+    QTest::newRow("-h") << "-h" << "Usage: vistrel-xyz-thumbnailer SIZE INPUT OUTPUT\n";
+    QTest::newRow("--version") << "--version" << "vistrel-xyz-thumbnailer 1.";
+}
+
+void TestThumbnailer::helpAndVersion()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, starts);
+    QProcess process;
+    process.start(QStringLiteral(VISTREL_THUMBNAILER_DIR "/vistrel-xyz-thumbnailer"), {option});
     QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(process.exitCode(), 2);
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(out.startsWith(starts), qPrintable(out));
+    if (option != "--version")
+        QVERIFY2(out.contains("Exit status:"), qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(TestThumbnailer)

@@ -2,6 +2,7 @@
 // key and by content, read files on random-access and on sequential devices, answer size and
 // format from the header, honour the allocation limit and write what they are given exactly.
 
+#include "qtplugin/xyzhandler.h"
 #include "tests/sequentialbuffer.h"
 #include "tests/xyzfixtures.h"
 
@@ -84,6 +85,8 @@ private slots:
     void answersSizeWithoutInflating();
     void refusesHostileFiles_data();
     void refusesHostileFiles();
+    void errorStringNamesTheCause_data();
+    void errorStringNamesTheCause();
     void honoursAllocationLimit_data();
     void honoursAllocationLimit();
     void writesAndReadsBack_data();
@@ -158,7 +161,7 @@ void TestXYZPlugin::answersSizeWithoutInflating()
     QCOMPARE(reader.format(), QByteArray("xyz"));
     QCOMPARE(reader.size(), QSize(5000, 3000));
     QCOMPARE(reader.imageFormat(), QImage::Format_Indexed8);
-    QTest::ignoreMessage(QtWarningMsg, "Fehler");
+    QTest::ignoreMessage(QtWarningMsg, "damaged compressed data (zlib: incorrect header check)");
     QVERIFY(reader.read().isNull());
     QCOMPARE(reader.error(), QImageReader::InvalidDataError);
 }
@@ -173,22 +176,24 @@ void TestXYZPlugin::refusesHostileFiles_data()
     QByteArray badAdler = good;
     badAdler[badAdler.size() - 1] = char(badAdler.back() ^ 1);
 
-    QTest::newRow("header cut after the width") << header(40, 30).left(6) << "Invalid XYZ file: defective file header";
-    QTest::newRow("deflate data broken") << header(40, 30) + QByteArray("\x78\x9c\xff\xff\xff", 5) << "Fehler";
-    QTest::newRow("Adler-32 wrong") << badAdler << "Fehler";
+    const QString length = "invalid XYZ file: its length does not match the picture (cut short, or data after it)";
+    QTest::newRow("header cut after the width") << header(40, 30).left(6) << "invalid XYZ file: damaged or missing header";
+    QTest::newRow("deflate data broken") << header(40, 30) + QByteArray("\x78\x9c\xff\xff\xff", 5)
+                                         << "damaged compressed data (zlib: invalid block type)";
+    QTest::newRow("Adler-32 wrong") << badAdler << "damaged compressed data (zlib: incorrect data check)";
     QTest::newRow("body ends within the palette")
-        << header(40, 30) + zlibStream(body.bytes().left(700), 9) << "Invalid XYZ file: defective color palette";
-    QTest::newRow("body ends before the last pixel")
-        << header(40, 30) + zlibStream(body.bytes().chopped(1), 9) << "Invalid XYZ file: defective file length";
-    QTest::newRow("file cut within the stream") << stored.left(stored.size() / 2) << "Invalid XYZ file: defective file length";
-    QTest::newRow("140,000 bytes after the stream") << good + QByteArray(140000, 't') << "Invalid XYZ file: defective file length";
-    QTest::newRow("65535 x 65535 from 20 bytes") << header(65535, 65535) + QByteArray(12, '\0') << "Systemressourcen erschöpft.";
+        << header(40, 30) + zlibStream(body.bytes().left(700), 9) << "invalid XYZ file: the palette is cut short";
+    QTest::newRow("body ends before the last pixel") << header(40, 30) + zlibStream(body.bytes().chopped(1), 9) << length;
+    QTest::newRow("file cut within the stream") << stored.left(stored.size() / 2) << length;
+    QTest::newRow("140,000 bytes after the stream") << good + QByteArray(140000, 't') << length;
+    QTest::newRow("65535 x 65535 from 20 bytes") << header(65535, 65535) + QByteArray(12, '\0')
+                                                 << "the image is too large (65535 x 65535)";
     QTest::newRow("width 0") << file(patternBody(0, 5), zlibStream(patternBody(0, 5).bytes(), 9))
                              << "XYZ file without pixels: width or height is 0";
 }
 
-// Every failure reaches the application as a failed read with Qt's own text, and the codec's
-// exact message as the plugin's warning, on both kinds of device.
+// Every failure reaches the application as a failed read with Qt's own text, and the failure's
+// English text naming its cause as the plugin's warning, on both kinds of device.
 void TestXYZPlugin::refusesHostileFiles()
 {
     QFETCH(QByteArray, bytes);
@@ -203,6 +208,28 @@ void TestXYZPlugin::refusesHostileFiles()
         QVERIFY(reader.read().isNull());
         QCOMPARE(reader.error(), QImageReader::InvalidDataError);
     }
+}
+
+// The handler's errorString() is the text of the warning: English, naming the cause, not the
+// window's stored message ("Fehler", "Systemressourcen erschöpft.").
+void TestXYZPlugin::errorStringNamesTheCause_data()
+{
+    refusesHostileFiles_data();
+}
+
+void TestXYZPlugin::errorStringNamesTheCause()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    XYZHandler handler;
+    handler.setDevice(&buffer);
+    QImage image;
+    QTest::ignoreMessage(QtWarningMsg, message.toUtf8().constData());
+    QVERIFY(!handler.read(&image));
+    QCOMPARE(handler.errorString(), message);
 }
 
 void TestXYZPlugin::honoursAllocationLimit_data()
@@ -227,7 +254,7 @@ void TestXYZPlugin::honoursAllocationLimit()
     const Body body = patternBody(width, height);
     const QByteArray bytes = file(body, zlibStream(body.bytes(), 1));
     if (!reads)
-        QTest::ignoreMessage(QtWarningMsg, "Systemressourcen erschöpft.");
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QString("the image is too large (%1 x %2)").arg(width).arg(height)));
     const QImage image = readBytes(bytes);
     QImageReader::setAllocationLimit(before);
     QCOMPARE(!image.isNull(), reads);

@@ -1,8 +1,10 @@
 #include "tools/batch.h"
 
 #include "platform/exceptions.h"
+#include "platform/platformfaults.h"
+#include "tools/outputfolders.h"
+#include "tools/standardstreams.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -13,12 +15,22 @@ namespace Batch {
 
 namespace {
 
-void convertOne(const OutputPlan::Job& job, const Conversion::Settings& settings)
+// Converts one job, its output's folder made for it and held while it is written.
+void convertOne(const OutputPlan::Job& job, const Conversion::Settings& settings, OutputFolders& folders)
 {
-    const QFileInfo output(job.output);
-    if (!output.absoluteDir().exists() && !QDir().mkpath(output.absolutePath()))
-        throw EFCreateError(QStringLiteral("the folder \"%1\" could not be created").arg(output.path()));
-    Conversion::convert(job.input, job.output, settings);
+    if (job.output == StandardStreams::Dash) {
+        Conversion::convert(job.input, job.output, settings);
+        return;
+    }
+    const QString folder = QFileInfo(job.output).path();
+    folders.hold(folder);
+    try {
+        Conversion::convert(job.input, job.output, settings);
+    } catch (...) {
+        folders.release(folder, true);
+        throw;
+    }
+    folders.release(folder, false);
 }
 
 } // namespace
@@ -33,6 +45,7 @@ int workerCount(int requested, size_t jobs)
 void run(const std::vector<OutputPlan::Job>& jobs, const Conversion::Settings& settings, const Options& options,
          Progress& progress)
 {
+    OutputFolders folders;
     std::atomic<size_t> next = 0;
     const auto work = [&] {
         for (size_t i = next++; i < jobs.size(); i = next++) {
@@ -41,12 +54,12 @@ void run(const std::vector<OutputPlan::Job>& jobs, const Conversion::Settings& s
                 continue;
             }
             try {
-                convertOne(jobs[i], settings);
+                convertOne(jobs[i], settings, folders);
                 progress.finished(i, Progress::Outcome::Converted);
             } catch (const Exception& e) {
-                progress.finished(i, Progress::Outcome::Failed, e.message());
+                progress.finished(i, Progress::Outcome::Failed, e.shellMessage());
             } catch (const std::bad_alloc&) {
-                progress.finished(i, Progress::Outcome::Failed, QStringLiteral("not enough memory"));
+                progress.finished(i, Progress::Outcome::Failed, faultShellText(PlatformFault::OutOfResources));
             }
         }
     };

@@ -7,7 +7,8 @@
 #include <vector>
 
 // Runs the conversions of a batch on a number of worker threads, each file on its own; a failure
-// of one file leaves the others to go on. The output's folder is made when missing.
+// of one file leaves the others to go on. The output's folder is made when missing, and removed
+// again when the run made it and nothing was written into it (OutputFolders).
 namespace Batch {
 
 struct Options {
@@ -18,7 +19,8 @@ struct Options {
 // The workers a run uses: options.workers, or the processor cores for 0, never more than jobs.
 int workerCount(int requested, size_t jobs);
 
-// Reports each job's outcome to progress, in whatever order they finish.
+// Reports each job's outcome to progress, in whatever order they finish: a failure with the
+// failure's shell text.
 void run(const std::vector<OutputPlan::Job>& jobs, const Conversion::Settings& settings, const Options& options,
          Progress& progress);
 

@@ -7,10 +7,18 @@
 #include <QStringList>
 
 // The arguments of vistrel-xyz:
-//   vistrel-xyz INPUT OUTPUT [--level N] [-n] [--quantize [--dither LEVEL]]
-//               [--transparent #RRGGBB|auto|alpha [--key-colour #RRGGBB]]
-//   vistrel-xyz INPUT... -o FOLDER [-r] [-n] [--to xyz|png] [--jobs N] [--quiet] and the same options
+//   vistrel-xyz INPUT OUTPUT [-n] [-v] [--level N] [--quantize [--dither LEVEL]]
+//               [--transparent #RRGGBB|auto|alpha [--key-colour #RRGGBB]] [--index0-transparent]
+//   vistrel-xyz - OUTPUT [--from FORMAT] ...; vistrel-xyz INPUT - --to xyz|png ...
+//   vistrel-xyz INPUT... -o FOLDER [-r] [-n] [-v] [--to xyz|png] [--jobs N] [--quiet] and the same
+//               options
 //   vistrel-xyz --help | --version
+// Everything that is wrong with them is a usage error, found before anything is read or written:
+// an unknown option (named with its dashes), options that go together missing each other, options
+// for the other output format than the one chosen (--level, --quantize, --dither, --transparent,
+// --key-colour with PNG output; --index0-transparent with XYZ output), -r naming something that
+// does not exist, a single output in a folder that does not exist, and the plan's refusals
+// (OutputPlan::make).
 namespace CommandLine {
 
 using Job = OutputPlan::Job;
@@ -21,10 +29,11 @@ struct Parsed {
     QString text; // the help text, or what is wrong with the arguments
     std::vector<Job> jobs;
     Conversion::Settings settings;
-    QString folder;            // with -o: the output folder, to be made when missing
+    QString folder;            // with -o: the output folder, made when the first output goes into it
     int workers = 0;           // --jobs; 0: one per processor core
     bool keepExisting = false; // -n
     bool quiet = false;        // --quiet: no progress line, no summary
+    bool verbose = false;      // -v: a line for each file converted
 };
 
 // arguments: as the program got them, the program's name first (its base name is the name the

@@ -8,6 +8,7 @@
 #include "tools/outputfile.h"
 #include "tools/paletteimage.h"
 #include "tools/quantizer.h"
+#include "tools/standardstreams.h"
 
 #include <QFileInfo>
 
@@ -27,7 +28,10 @@ QString colorName(QRgb color)
 
 class Warnings {
 public:
-    Warnings(const QString& input, const Settings& settings) : input_(input), settings_(settings) {}
+    Warnings(const QString& input, const Settings& settings)
+        : input_(StandardStreams::inputName(input)), settings_(settings)
+    {
+    }
     void operator()(const QString& message) const
     {
         if (settings_.warn)
@@ -35,7 +39,7 @@ public:
     }
 
 private:
-    const QString& input_;
+    const QString input_;
     const Settings& settings_;
 };
 
@@ -132,6 +136,21 @@ const Codec& codecNamed(const char* name)
     return *CodecTable::byName(name);
 }
 
+// Writes the output through encode: into the output file, or whole to standard output once
+// encode has finished it.
+void writeOutput(const QString& output, const std::function<void(TStream&)>& encode)
+{
+    if (output == StandardStreams::Dash) {
+        TMemoryStream whole;
+        encode(whole);
+        StandardStreams::writeOutput(whole.bytes());
+        return;
+    }
+    OutputFile file(output);
+    encode(file.stream());
+    file.commit();
+}
+
 void writeXYZ(const CodecImage& picture, const QString& output, const Settings& settings, const Warnings& warn)
 {
     CodecImage written;
@@ -140,19 +159,42 @@ void writeXYZ(const CodecImage& picture, const QString& output, const Settings& 
     written.palette = picture.palette;
     if (!picture.pixels.isNull())
         written.pixels = xyzIndices(picture.pixels, settings, warn);
-    OutputFile file(output);
-    codecNamed("XYZ").write(file.stream(), written, {settings.zlibLevel});
-    file.commit();
+    writeOutput(output, [&](TStream& stream) { codecNamed("XYZ").write(stream, written, {settings.zlibLevel}); });
 }
 
-void writePng(const CodecImage& picture, const QString& output)
+void writePng(CodecImage picture, const QString& output, const Settings& settings, const Warnings& warn)
 {
+    if (settings.index0Transparent && !picture.pixels.isNull()) {
+        if (picture.pixels.format() == QImage::Format_Indexed8 && picture.pixels.colorCount() > 0)
+            picture.pixels.setColor(0, picture.pixels.color(0) & RGB_MASK);
+        else
+            warn(QStringLiteral("the picture has no palette; --index0-transparent leaves it as it is"));
+    }
     // Encoded whole before the output is made, so that a refusal leaves nothing behind.
     TMemoryStream encoded;
     codecNamed("PNG").write(encoded, picture, {});
-    OutputFile file(output);
-    file.stream().writeBuffer(encoded.bytes().constData(), encoded.bytes().size());
-    file.commit();
+    const QByteArray& bytes = encoded.bytes();
+    writeOutput(output, [&](TStream& stream) { stream.writeBuffer(bytes.constData(), bytes.size()); });
+}
+
+// The picture that input holds: a file by CodecTable::readFile, standard input read whole.
+CodecImage readInput(const QString& input, const Settings& settings, const Warnings& warn)
+{
+    if (input != StandardStreams::Dash) {
+        return CodecTable::readFile(input, CodecForm::Stored, [&warn](const Codec& codec) {
+            warn(QStringLiteral("the file holds a %1 picture, whatever its name says; it is read as %1")
+                     .arg(codec.name));
+        });
+    }
+    TMemoryStream bytes(StandardStreams::readInput());
+    const auto otherThanFrom = [&](const Codec& codec) {
+        warn(QStringLiteral("the data holds a %1 picture, not %2 as --from says; it is read as %1")
+                 .arg(codec.name, settings.from->name));
+    };
+    std::optional<CodecImage> picture = CodecTable::readStream(bytes, settings.from, CodecForm::Stored, otherThanFrom);
+    if (!picture)
+        raiseFault(ConverterFault::UnknownContent);
+    return std::move(*picture);
 }
 
 } // namespace
@@ -170,15 +212,15 @@ std::optional<Target> targetOf(const QString& fileName)
 void convert(const QString& input, const QString& output, const Settings& settings)
 {
     const Warnings warn(input, settings);
-    CodecImage picture = CodecTable::readFile(input, CodecForm::Stored, [&warn](const Codec& codec) {
-        warn(QStringLiteral("the file holds a %1 picture, whatever its name says; it is read as %1").arg(codec.name));
-    });
+    CodecImage picture = readInput(input, settings, warn);
+    // A picture without transparency stays RGB: a PNG of it has no alpha channel.
     if (!picture.pixels.isNull() && picture.pixels.format() != QImage::Format_Indexed8)
-        picture.pixels = picture.pixels.convertToFormat(QImage::Format_ARGB32);
+        picture.pixels = picture.pixels.convertToFormat(
+            picture.transparency == CodecTransparency::None ? QImage::Format_RGB32 : QImage::Format_ARGB32);
     if (settings.target == Target::XYZ)
         writeXYZ(picture, output, settings, warn);
     else
-        writePng(picture, output);
+        writePng(std::move(picture), output, settings, warn);
 }
 
 } // namespace Conversion

@@ -6,7 +6,10 @@
 #include <functional>
 #include <optional>
 
-// The conversion of one picture file into an XYZ or PNG file.
+struct Codec;
+
+// The conversion of one picture file into an XYZ or PNG file; "-" as the input is standard input,
+// as the output standard output (tools/standardstreams.h).
 namespace Conversion {
 
 enum class Target { XYZ, PNG };
@@ -30,6 +33,11 @@ struct Settings {
     bool quantize = false; // reduce more than 256 colours instead of refusing
     float dither = 1.0f;   // of --quantize, 0 to 1
     Transparent transparent;
+    // Of a PNG output of an indexed picture: palette entry 0 fully transparent (the game leaves
+    // index 0 out); otherwise the palette keeps the alpha the input gives it.
+    bool index0Transparent = false;
+    // The codec of standard input when its bytes show none (--from); nullptr: such bytes fail.
+    const Codec* from = nullptr;
     // Told what the user should know about a file that is converted all the same (input, message);
     // may be called from several threads at once. Nothing is told without it.
     std::function<void(const QString& input, const QString& message)> warn;
@@ -40,20 +48,25 @@ std::optional<Target> targetOf(const QString& fileName);
 
 // Reads input through the codec table by what it holds (CodecTable::readFile: every format the
 // window reads, chosen by the bytes before the name; indexed pictures as their palette and
-// indices) and writes output with the table's codec of its format, replacing an existing file
-// only when the new one is complete (OutputFile).
+// indices; standard input read whole, then CodecTable::readStream with settings.from, raising
+// EUnknownContent when neither tells its format) and writes output with the table's codec of
+// its format, replacing an existing file only when the new one is complete (OutputFile), or to
+// standard output whole once it is complete.
 //  - XYZ: an indexed input (XYZ, palette PNG, BMP of 8 bits or fewer) keeps its palette order
 //    and every pixel's index, the palette padded with black to 256 entries; other images give
 //    their own colours in the order they first occur, and more than 256 of them raise
 //    ETooManyColors unless settings.quantize asks for reduction. Then settings.transparent
 //    puts its colour at index 0; with Mode::Alpha more than 255 other colours raise
 //    ETooManyColorsWithAlpha unless settings.quantize.
-//  - PNG: an indexed input becomes an indexed PNG with its palette and indices; anything else
-//    RGBA with its own transparency (a bitmap's alpha channel included). An empty image (a side
-//    of 0) raises EEmptyPng, naming its size.
+//  - PNG: an indexed input becomes an indexed PNG with its palette and indices (entry 0 fully
+//    transparent with settings.index0Transparent, which a picture of colours is warned about);
+//    anything else RGB where the codec reports no transparency, RGBA with its own transparency
+//    otherwise (a bitmap's alpha channel included). An empty image (a side of 0) raises
+//    EEmptyPng, naming its size.
 //  - An empty image keeps its size as XYZ: the header gives it, the palette follows, no pixel.
-// Raises the reader's failure with its own message, or the writer's. Safe to call from several
-// threads at once for different files.
+// Raises the reader's failure with its own message, or the writer's (a refused write of the
+// output names the output and the system's reason). Safe to call from several threads at once
+// for different files.
 void convert(const QString& input, const QString& output, const Settings& settings);
 
 } // namespace Conversion

@@ -8,10 +8,7 @@ constexpr FailureEntry Faults[] = {
 
 } // namespace
 
-void raiseFault(ConverterFault fault, std::initializer_list<qint64> numbers)
+void raiseFault(ConverterFault fault, std::initializer_list<FailureArgument> args)
 {
-    QStringList args;
-    for (qint64 number : numbers)
-        args.append(QString::number(number));
     raiseEntry(Faults[std::size_t(fault)], args);
 }

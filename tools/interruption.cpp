@@ -21,6 +21,7 @@ struct Table {
     std::mutex lock;
     std::unordered_multiset<std::string> names; // in the file system's encoding
     bool stopping = false;
+    std::function<void(const char*)> report;
 };
 
 // Never destroyed: the watching thread may use it while the process exits.
@@ -39,12 +40,24 @@ sigset_t signalSet()
     return set;
 }
 
+const char* signalName(int signal)
+{
+    switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    }
+    return "a signal";
+}
+
 [[noreturn]] void removeAndDie(int signal)
 {
     // The lock is kept: no worker makes another temporary file from here on.
     table().lock.lock();
     for (const std::string& name : table().names)
         ::unlink(name.c_str());
+    if (table().report)
+        table().report(signalName(signal));
     std::signal(signal, SIG_DFL);
     const sigset_t set = signalSet();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
@@ -108,6 +121,18 @@ void forgetTemporary(const QString& name)
     const auto found = table().names.find(QFile::encodeName(name).toStdString());
     if (found != table().names.end())
         table().names.erase(found);
+}
+
+Report::Report(std::function<void(const char* signal)> report)
+{
+    const std::lock_guard<std::mutex> guard(table().lock);
+    table().report = std::move(report);
+}
+
+Report::~Report()
+{
+    const std::lock_guard<std::mutex> guard(table().lock);
+    table().report = nullptr;
 }
 
 } // namespace Interruption

@@ -6,7 +6,8 @@
 #include <memory>
 
 // Removes the converter's unfinished output files when the run is interrupted (SIGINT, SIGTERM,
-// SIGHUP), then ends the process by the same signal, as it would have ended without us.
+// SIGHUP), lets the run say how far it came, then ends the process by the same signal, as it
+// would have ended without us.
 //
 // A Watch blocks those signals in the thread that makes it and in every thread started after
 // it, so make it first thing in main(); a thread of its own waits for them. The temporary files
@@ -32,5 +33,16 @@ private:
 void addTemporary(const std::function<QString()>& create);
 // Forgets a temporary file that has been renamed or removed.
 void forgetTemporary(const QString& name);
+
+// While it lives, an interruption calls report with the signal's name ("SIGINT") on the watching
+// thread, after the temporary files are removed and before the process ends; no temporary file
+// is made from then on. report must not make or forget temporary files.
+class Report {
+public:
+    explicit Report(std::function<void(const char* signal)> report);
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+    ~Report();
+};
 
 } // namespace Interruption

@@ -5,8 +5,8 @@
 #include "tools/batch.h"
 #include "tools/commandline.h"
 #include "tools/interruption.h"
+#include "tools/standardstreams.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -66,14 +66,14 @@ int main(int argc, char* argv[])
     }
 
     const bool folderRun = !parsed.folder.isEmpty();
-    if (folderRun && !QDir().mkpath(parsed.folder)) {
-        std::fprintf(stderr, "%s: the folder \"%s\" could not be created\n", name.constData(), qPrintable(parsed.folder));
-        return 1;
+    std::vector<QString> inputs, outputs;
+    for (const CommandLine::Job& job : parsed.jobs) {
+        inputs.push_back(StandardStreams::inputName(job.input));
+        outputs.push_back(StandardStreams::outputName(job.output));
     }
-    std::vector<QString> inputs;
-    for (const CommandLine::Job& job : parsed.jobs)
-        inputs.push_back(job.input);
-    Progress progress(stderr, std::move(inputs), folderRun && !parsed.quiet && isatty(STDERR_FILENO));
+    Progress progress(stderr, std::move(inputs), std::move(outputs),
+                      folderRun && !parsed.quiet && isatty(STDERR_FILENO), parsed.verbose);
+    const Interruption::Report report([&progress](const char* signal) { progress.stopped(signal); });
     Conversion::Settings settings = parsed.settings;
     settings.warn = [&progress](const QString& input, const QString& message) { progress.warn(input, message); };
     Batch::run(parsed.jobs, settings, {parsed.workers, parsed.keepExisting}, progress);

@@ -1,7 +1,6 @@
 #include "tools/outputplan.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -23,19 +22,34 @@ QString identity(const QString& path)
     return QDir::cleanPath(folder + '/' + info.fileName());
 }
 
-// The pictures below folder, as paths relative to it, sorted.
-QStringList picturesBelow(const QString& folder, const std::function<bool(const QString&)>& isPicture)
+// Adds the pictures in folder and below it to found, as paths relative to root. Links to folders
+// are not followed, and the folder whose resolved path is skipped is left out with everything
+// below it.
+void walk(const QDir& root, const QString& folder, const QString& skipped,
+          const std::function<bool(const QString&)>& isPicture, QStringList& found)
+{
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir()) {
+            if (!entry.isSymLink() && (skipped.isEmpty() || entry.canonicalFilePath() != skipped))
+                walk(root, entry.filePath(), skipped, isPicture, found);
+        } else if (entry.isFile() && isPicture(entry.filePath())) {
+            found.append(root.relativeFilePath(entry.filePath()));
+        }
+    }
+}
+
+// The pictures below folder, as paths relative to it, sorted; a folder below it whose resolved
+// path is skipped is left out.
+QStringList picturesBelow(const QString& folder, const QString& skipped,
+                          const std::function<bool(const QString&)>& isPicture)
 {
     QStringList found;
     // Walked by its absolute path: relativeFilePath() takes a relative name for one already
     // relative to the folder.
     const QDir root(QFileInfo(folder).absoluteFilePath());
-    QDirIterator it(root.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (isPicture(path))
-            found.append(root.relativeFilePath(path));
-    }
+    walk(root, root.path(), skipped, isPicture, found);
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -71,15 +85,24 @@ Plan make(const Request& request)
         return plan;
     }
     const QDir out(request.folder);
+    // The outputs of earlier runs into a folder inside a tree are not pictures of the tree.
+    const QString skipped = folderInfo.isDir() ? folderInfo.canonicalFilePath() : QString();
     for (const QString& input : request.inputs) {
         const QFileInfo info(input);
+        if (request.recursive && !info.exists() && !info.isSymLink()) {
+            plan.error = QStringLiteral("\"%1\" does not exist").arg(input);
+            return plan;
+        }
         if (info.isDir()) {
             if (!request.recursive) {
                 plan.error = QStringLiteral("\"%1\" is a folder; -r converts the pictures in it and below").arg(input);
                 return plan;
             }
             const QDir root(input);
-            for (const QString& relative : picturesBelow(input, request.isPicture))
+            // The tree itself as the output folder is walked: its outputs are planned beside its
+            // pictures, and one that would replace a picture is refused below.
+            const QString skippedHere = skipped == info.canonicalFilePath() ? QString() : skipped;
+            for (const QString& relative : picturesBelow(input, skippedHere, request.isPicture))
                 plan.jobs.push_back({root.filePath(relative), out.filePath(outputName(relative, request.extension))});
         } else {
             plan.jobs.push_back({input, out.filePath(outputName(info.fileName(), request.extension))});

@@ -1,48 +1,71 @@
 #include "tools/progress.h"
 
-Progress::Progress(std::FILE* out, std::vector<QString> inputs, bool showLine)
-    : out_(out), inputs_(std::move(inputs)), messages_(inputs_.size()), done_(inputs_.size()), showLine_(showLine)
+Progress::Progress(std::FILE* out, std::vector<QString> inputs, std::vector<QString> outputs, bool showLine,
+                   bool verbose)
+    : out_(out), inputs_(std::move(inputs)), outputs_(std::move(outputs)), lines_(inputs_.size()),
+      done_(inputs_.size()), showLine_(showLine), verbose_(verbose)
 {
 }
 
 void Progress::finished(size_t index, Outcome outcome, const QString& message)
 {
     const std::lock_guard<std::mutex> guard(lock_);
+    if (stopped_)
+        return;
     done_[index] = true;
     switch (outcome) {
     case Outcome::Converted:
         ++converted_;
+        if (verbose_)
+            lines_[index] = inputs_[index] + QStringLiteral(" -> ") + outputs_[index];
         break;
     case Outcome::Failed:
         ++failed_;
-        messages_[index] = message;
+        lines_[index] = inputs_[index] + QStringLiteral(": ") + message;
         break;
     case Outcome::Skipped:
         ++skipped_;
+        if (verbose_)
+            lines_[index] = inputs_[index] + QStringLiteral(": skipped, ") + outputs_[index] + QStringLiteral(" exists");
         break;
     }
-    bool wrote = false;
-    for (; nextToReport_ < done_.size() && done_[nextToReport_]; ++nextToReport_) {
-        std::optional<QString>& failure = messages_[nextToReport_];
-        if (!failure)
-            continue;
-        if (lineShown_ && !wrote)
-            std::fputs("\r\033[K", out_);
-        std::fprintf(out_, "%s: %s\n", inputs_[nextToReport_].toLocal8Bit().constData(), failure->toUtf8().constData());
-        failure.reset();
-        wrote = true;
-    }
+    writeFinishedLines(false);
     if (showLine_)
         drawLine();
     std::fflush(out_);
 }
 
+void Progress::writeFinishedLines(bool everywhere)
+{
+    bool cleared = false;
+    for (size_t i = nextToReport_; i < done_.size(); ++i) {
+        if (!done_[i]) {
+            if (!everywhere)
+                break;
+            continue;
+        }
+        if (i == nextToReport_)
+            ++nextToReport_;
+        std::optional<QString>& line = lines_[i];
+        if (!line)
+            continue;
+        if (lineShown_ && !cleared) {
+            std::fputs("\r\033[K", out_);
+            cleared = true;
+        }
+        std::fprintf(out_, "%s\n", line->toLocal8Bit().constData());
+        line.reset();
+    }
+}
+
 void Progress::warn(const QString& input, const QString& message)
 {
     const std::lock_guard<std::mutex> guard(lock_);
+    if (stopped_)
+        return;
     if (lineShown_)
         std::fputs("\r\033[K", out_);
-    std::fprintf(out_, "%s: warning: %s\n", input.toLocal8Bit().constData(), message.toUtf8().constData());
+    std::fprintf(out_, "%s: warning: %s\n", input.toLocal8Bit().constData(), message.toLocal8Bit().constData());
     if (lineShown_)
         drawLine();
     std::fflush(out_);
@@ -68,5 +91,21 @@ void Progress::summarize()
     clearLine();
     const std::lock_guard<std::mutex> guard(lock_);
     std::fprintf(out_, "%d converted, %d failed, %d skipped\n", converted_, failed_, skipped_);
+    std::fflush(out_);
+}
+
+void Progress::stopped(const char* signal)
+{
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (stopped_)
+        return;
+    stopped_ = true;
+    // The progress line stays as it stood, ended; the lines below it start on their own.
+    if (lineShown_)
+        std::fputs("\n", out_);
+    lineShown_ = false;
+    writeFinishedLines(true);
+    std::fprintf(out_, "stopped by %s: %d of %zu files finished\n", signal, converted_ + failed_ + skipped_,
+                 done_.size());
     std::fflush(out_);
 }

@@ -8,11 +8,13 @@ namespace {
 
 constexpr const char* Extensions[] = {"jpg", "jpeg"};
 
-constexpr FailureEntry JpegFailure = {"JPEG-Fehler #%d", &raiseFailure<EJPEG>};
+// The stored message gives libjpeg's code alone; the shell text adds libjpeg's words for it.
+constexpr FailureEntry JpegFailure = {"JPEG-Fehler #%d", "invalid JPEG file (libjpeg error %d: %s)",
+                                      &raiseFailure<EJPEG>};
 
-[[noreturn]] void raiseJpegError(int code)
+[[noreturn]] void raiseJpegError(int code, const char* words)
 {
-    raiseEntry(JpegFailure, {QString::number(code)});
+    raiseEntry(JpegFailure, {QString::number(code), QString::fromLatin1(words)});
 }
 
 const unsigned char* bytesOf(const QByteArray& data)
@@ -46,9 +48,10 @@ QSize readSize(const QByteArray& data)
     if (data.isEmpty())
         return {0, 0};
     JpegDecoder::Header header;
-    const int code = JpegDecoder::readHeader(bytesOf(data), static_cast<unsigned long>(data.size()), &header);
+    char words[JpegDecoder::WordsBytes] = {};
+    const int code = JpegDecoder::readHeader(bytesOf(data), static_cast<unsigned long>(data.size()), &header, words);
     if (code != 0)
-        raiseJpegError(code);
+        raiseJpegError(code, words);
     ImageLimits::checkPixels(header.width, header.height);
     return {header.width, header.height};
 }
@@ -56,10 +59,11 @@ QSize readSize(const QByteArray& data)
 QImage decode(const QByteArray& data, QSize size)
 {
     QImage image = ImageLimits::allocate(size.width(), size.height(), QImage::Format_RGB32);
+    char words[JpegDecoder::WordsBytes] = {};
     const int code = JpegDecoder::decode(bytesOf(data), static_cast<unsigned long>(data.size()), image.bits(),
-                                         long(image.bytesPerLine()), size.width(), size.height());
+                                         long(image.bytesPerLine()), size.width(), size.height(), words);
     if (code != 0)
-        raiseJpegError(code);
+        raiseJpegError(code, words);
     return image;
 }
 

@@ -7,7 +7,8 @@
 #include <QImage>
 #include <QSize>
 
-// Raised with "JPEG-Fehler #%d", the placeholder holding libjpeg's message code.
+// Raised with "JPEG-Fehler #%d", the placeholder holding libjpeg's message code; the shell text,
+// "invalid JPEG file (libjpeg error %d: %s)", adds libjpeg's words for it.
 VISTREL_EXCEPTION(EJPEG, EInvalidGraphic);
 
 // JPEG files as a codec: the start of image marker followed by another marker (FF D8 FF), read

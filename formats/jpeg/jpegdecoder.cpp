@@ -36,6 +36,7 @@ struct Job {
     int dcMissingCode;
     const unsigned char* data;
     unsigned long size;
+    char* words; // null, or WordsBytes for the words of a failure
     unsigned char* pixels; // null: read the header only
     long bytesPerLine;
     int width;
@@ -50,6 +51,12 @@ Job* jobOf(j_common_ptr cinfo)
 [[noreturn]] void fail(Job* job, int code)
 {
     job->code = code;
+    if (job->words) {
+        // The code a run ends on may be another than the last message's (a warning's, for data
+        // that is missing): the words are those of the code it ends on.
+        job->cinfo.err->msg_code = code;
+        (*job->cinfo.err->format_message)(reinterpret_cast<j_common_ptr>(&job->cinfo), job->words);
+    }
     std::longjmp(job->jump, 1);
 }
 
@@ -229,12 +236,13 @@ int run(Job* job)
 
 } // namespace
 
-int readHeader(const unsigned char* data, unsigned long size, Header* header)
+int readHeader(const unsigned char* data, unsigned long size, Header* header, char* words)
 {
     Job job;
     std::memset(&job, 0, sizeof job);
     job.data = data;
     job.size = size;
+    job.words = words;
     const int code = run(&job);
     if (code == 0) {
         header->width = job.width;
@@ -244,12 +252,13 @@ int readHeader(const unsigned char* data, unsigned long size, Header* header)
 }
 
 int decode(const unsigned char* data, unsigned long size, unsigned char* pixels, long bytesPerLine, int width,
-           int height)
+           int height, char* words)
 {
     Job job;
     std::memset(&job, 0, sizeof job);
     job.data = data;
     job.size = size;
+    job.words = words;
     job.pixels = pixels;
     job.bytesPerLine = bytesPerLine;
     job.width = width;

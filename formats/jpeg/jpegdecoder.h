@@ -11,6 +11,9 @@ struct Header {
     int height = 0;
 };
 
+// The room for libjpeg's words for a failure (JMSG_LENGTH_MAX).
+inline constexpr int WordsBytes = 200;
+
 // The work a file may ask of the decoder, refused beyond with libjpeg's invalid-scan-script code
 // (JERR_BAD_SCAN_SCRIPT). Each scan passes over every block of the components it codes, however
 // few bytes it has, so the work is bounded by the blocks of all scans together: at the pixel
@@ -22,8 +25,10 @@ inline constexpr unsigned long long MaxScanBlocks = 1ull << 27;
 inline constexpr int MaxScans = 500;
 
 // Reads the header of the JPEG data (up to the first scan) into header. Data that ends early
-// takes libjpeg's own course and gives the code of the error it ends on.
-int readHeader(const unsigned char* data, unsigned long size, Header* header);
+// takes libjpeg's own course and gives the code of the error it ends on. Where words is not
+// null (WordsBytes of room), a failure puts libjpeg's message for the code there, its
+// parameters filled in ("Premature end of JPEG file").
+int readHeader(const unsigned char* data, unsigned long size, Header* header, char* words = nullptr);
 
 // Decodes the JPEG data into pixels: width x height pixels in the layout of
 // QImage::Format_RGB32 (native 32-bit words 0xffRRGGBB), rows bytesPerLine apart; width and
@@ -37,7 +42,8 @@ int readHeader(const unsigned char* data, unsigned long size, Header* header);
 // JWRN_BOGUS_PROGRESSION where AC scans come without a DC scan; JWRN_JPEG_EOF also for a
 // component that no scan codes. A progressive file whose later scans are cut or missing gives
 // its complete, coarser picture.
+// words as for readHeader.
 int decode(const unsigned char* data, unsigned long size, unsigned char* pixels, long bytesPerLine, int width,
-           int height);
+           int height, char* words = nullptr);
 
 } // namespace JpegDecoder

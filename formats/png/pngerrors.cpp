@@ -19,7 +19,7 @@ void raiseFault(PngFault fault)
     raiseEntry(Faults[std::size_t(fault)]);
 }
 
-void raiseFault(PngWriteFault fault, std::initializer_list<QString> args)
+void raiseFault(PngWriteFault fault, std::initializer_list<FailureArgument> args)
 {
     raiseEntry(WriteFaults[std::size_t(fault)], args);
 }

@@ -169,8 +169,7 @@ bool indicesInside(const QImage& image, std::size_t entries)
 CodecImage read(TStream& stream, CodecForm form)
 {
     const qint64 fileStart = stream.position();
-    if (stream.remaining() > ImageLimits::MaxFileBytes)
-        raiseFault(PlatformFault::OutOfResources);
+    ImageLimits::checkFileBytes(stream.remaining());
     Layout layout;
     if (const std::optional<PngFault> fault = PngChunks::check(stream, layout))
         raiseFault(*fault);

@@ -8,7 +8,7 @@ constexpr FailureEntry Faults[] = {
 
 } // namespace
 
-void raiseFault(XYZFault fault)
+void raiseFault(XYZFault fault, std::initializer_list<FailureArgument> args)
 {
-    raiseEntry(Faults[std::size_t(fault)]);
+    raiseEntry(Faults[std::size_t(fault)], args);
 }

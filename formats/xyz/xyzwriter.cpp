@@ -53,11 +53,14 @@ FilePalette filePalette(const QImage& image, const QList<QRgb>& palette)
 
 namespace {
 
-bool sizeWritable(QSize size, const QImage& image)
+// Raises EXYZWriteError unless the file can hold size and image has that size where it has pixels.
+void checkSize(QSize size, const QImage& image)
 {
+    if (size.width() > MaxSide || size.height() > MaxSide)
+        raiseFault(XYZFault::SideTooLong, {QString::number(size.width()), QString::number(size.height())});
     const bool hasPixels = size.width() > 0 && size.height() > 0;
-    return size.width() >= 0 && size.height() >= 0 && size.width() <= MaxSide && size.height() <= MaxSide
-           && (!hasPixels || image.size() == size);
+    if (size.width() < 0 || size.height() < 0 || (hasPixels && image.size() != size))
+        raiseFault(XYZFault::Write);
 }
 
 void writeHeader(TStream& destination, QSize size)
@@ -87,8 +90,7 @@ void writePalette(TCompressionStream& body, const QList<QRgb>& entries)
 
 void write(TStream& destination, QSize size, const QImage& source, const QList<QRgb>& palette, int zlibLevel)
 {
-    if (!sizeWritable(size, source))
-        raiseFault(XYZFault::Write);
+    checkSize(size, source);
     QImage image;
     if (size.width() > 0 && size.height() > 0)
         image = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
@@ -117,9 +119,9 @@ void write(TStream& destination, QSize size, const QImage& source, const QList<Q
 void writeIndexed(TStream& destination, QSize size, const QImage& indices, const QList<QRgb>& palette,
                   int zlibLevel)
 {
+    checkSize(size, indices);
     const bool hasPixels = size.width() > 0 && size.height() > 0;
-    if (!sizeWritable(size, indices) || (hasPixels && indices.format() != QImage::Format_Indexed8)
-        || palette.size() > PaletteEntries)
+    if ((hasPixels && indices.format() != QImage::Format_Indexed8) || palette.size() > PaletteEntries)
         raiseFault(XYZFault::Write);
 
     writeHeader(destination, size);

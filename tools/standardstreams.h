@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Standard input and output as the converter's "-": the input is read whole into memory before
+// anything is decoded, the output written whole once the file is complete, so that a picture
+// refused half-way writes nothing.
+namespace StandardStreams {
+
+// The name that stands for standard input as INPUT and for standard output as OUTPUT.
+inline const QString Dash = QStringLiteral("-");
+
+// An input or output as the converter's lines name it: "standard input" or "standard output"
+// for "-", any other name as given.
+QString inputName(const QString& input);
+QString outputName(const QString& output);
+
+// Everything standard input holds, read to its end. Raises EOutOfResources beyond
+// ImageLimits::MaxFileBytes (its shell text naming the bound) and EReadError "cannot read
+// standard input: ..." with the system's reason when reading fails.
+QByteArray readInput();
+
+// Writes bytes to standard output whole. Raises EWriteError "cannot write standard output: ..."
+// with the system's reason ("no space left on device") when the system refuses.
+void writeOutput(const QByteArray& bytes);
+
+} // namespace StandardStreams
