@@ -72,7 +72,7 @@ void query()
                            "them as its palette in the order they first occur, and one of more is refused. XYZ "
                            "keeps no alpha: pixels less than half opaque take index 0, or the image is refused "
                            "(refuse-alpha). Called with the first 5 arguments only, the compression is 9 and "
-                           "refuse-alpha 0.",
+                           "refuse-alpha 0; gimp-file-save passes 0 for both.",
                            "Vistrel 2000", "Vistrel 2000", "2024", "XYZ image", "INDEXED*, RGB*, GRAY*",
                            GIMP_PLUGIN, G_N_ELEMENTS(saveArgs), 0, saveArgs, nullptr);
     gimp_register_file_handler_mime(SaveProcedure, MimeType);
