@@ -4,7 +4,7 @@
 #include "imaging/fileformats.h"
 #include "imaging/graphic.h"
 
-#include <ranges>
+#include <span>
 
 namespace {
 
@@ -35,8 +35,10 @@ StandardFormats::StandardFormats()
 
 StandardFormats::~StandardFormats()
 {
-    for (const CodecTable::Entry& entry : CodecTable::entries() | std::views::reverse) {
-        if (!entry.builtIn)
-            fileFormats().remove(entry.kind());
+    // In reverse order; clang 14 cannot compile std::views::reverse over libstdc++ 12's span.
+    const std::span<const CodecTable::Entry> entries = CodecTable::entries();
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        if (!entry->builtIn)
+            fileFormats().remove(entry->kind());
     }
 }

@@ -46,6 +46,12 @@ void raiseFailure(const QString& message, const QString& shellMessage)
 #define VISTREL_FAILURE_ENTRY(Cause, Class, Message, Shell) {Message, Shell, &raiseFailure<Class>},
 #define VISTREL_FAILURE_CLASS(Cause, Class, Message, Shell) VISTREL_EXCEPTION(Class, Exception);
 
+// The same pieces for a family that lists (cause, class, message) alone: its messages are shown
+// in English programs (GTK's, GIMP's) and serve as the shell's text too.
+#define VISTREL_FAILURE_CAUSE_ONE_TEXT(Cause, Class, Message) VISTREL_FAILURE_CAUSE(Cause, Class, Message, Message)
+#define VISTREL_FAILURE_ENTRY_ONE_TEXT(Cause, Class, Message) VISTREL_FAILURE_ENTRY(Cause, Class, Message, Message)
+#define VISTREL_FAILURE_CLASS_ONE_TEXT(Cause, Class, Message) VISTREL_FAILURE_CLASS(Cause, Class, Message, Message)
+
 // The two texts of an entry, each pattern's placeholders filled from args in turn
 // (formatMessage), the window's from the arguments' window forms and the shell's from their
 // shell forms. A text takes as many arguments as it has placeholders and leaves the rest: the

@@ -7,8 +7,9 @@ Dependencies point one way: platform/ includes only platform/; pixels/ (helpers 
 bytes) only pixels/; imaging/ (the picture model) platform/ and imaging/; view/ those and view/;
 a format (formats/NAME/) platform/, imaging/, pixels/, its own folder and only the formats it
 builds on; the codec table (formats/codectable.*, formats/standardformats.*) every format. The
-programs (app/, tools/, qtplugin/, thumbnailer/) reach the formats only through the table: they
-include formats/codectable.h and formats/standardformats.h, never a format's own files.
+programs (app/, tools/, qtplugin/, thumbnailer/, gdkpixbuf/, gimp/) reach the formats only through
+the table: they include formats/codectable.h and formats/standardformats.h, never a format's own
+files.
 Prints one line per include that breaks the rule and exits 1 when there is any."""
 import os, re, sys
 
@@ -23,7 +24,7 @@ BUILDS_ON = {
     'xyz': {'bmp'},
 }
 
-PROGRAMS = ('app', 'tools', 'qtplugin', 'thumbnailer')
+PROGRAMS = ('app', 'tools', 'qtplugin', 'thumbnailer', 'gdkpixbuf', 'gimp')
 TABLE = ('formats/codectable.h', 'formats/standardformats.h')
 
 def allowed(source, include):
