@@ -4,8 +4,11 @@
 #   tools      vistrel-xyz                    the converter and the thumbnailer
 #   xyzplugin  qt6-image-formats-plugin-xyz   the XYZ image plugin for Qt 6
 #   mime       vistrel2000-mime               the image/x-xyz MIME type (architecture all),
-#                                             which the converter's and the plugin's packages
+#                                             which the converter's and the plugins' packages
 #                                             depend on
+#   gdkpixbuf  vistrel2000-pixbuf-loader      the XYZ loader for gdk-pixbuf (GTK programs)
+#   gimp       vistrel2000-gimp-plugin        the XYZ file plug-in for GIMP 2.10
+# The last two only where their adapters are built (gdk-pixbuf's and GIMP's development files).
 # Everything goes in under /usr, binaries stripped (of the sections .comment and .note too); the
 # dependencies on libraries come from the shared libraries each package's binaries link
 # (dpkg-shlibdeps). Every package carries the copyright file (machine-readable, GPL-3.0-or-later)
@@ -27,6 +30,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL window tools xyzplugin mime)
+if(TARGET vistrel_pixbuf_loader)
+  list(APPEND CPACK_COMPONENTS_ALL gdkpixbuf)
+endif()
+if(TARGET file-xyz)
+  list(APPEND CPACK_COMPONENTS_ALL gimp)
+endif()
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 
 set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME vistrel2000)
@@ -38,8 +47,8 @@ dragging it or by typing and stepping its coordinates, and read off the
 picture's centre in screen coordinates.
 
 It reads bmp, ico, wmf, emf, jpg, png and the 256-colour XYZ format. The
-converter vistrel-xyz, the XYZ image plugin for Qt 6 and the XYZ MIME type
-come in packages of their own.")
+converter vistrel-xyz, the XYZ MIME type and the XYZ plugins for Qt 6,
+gdk-pixbuf and GIMP come in packages of their own.")
 
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME vistrel-xyz)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SOURCE vistrel2000)
@@ -75,6 +84,30 @@ Lets programs that use the shared MIME database (file managers among them)
 recognise XYZ images, the 256-colour format of Vistrel 2000, as image/x-xyz
 by their content (their first bytes, XYZ1), also where another package claims
 the name *.xyz for molecule files. A PNG file named .xyz stays a PNG image.")
+
+# gdk-pixbuf's own package watches its loaders folder with a dpkg trigger and rebuilds
+# loaders.cache whenever a package adds or removes a loader there: no maintainer script needed.
+set(CPACK_DEBIAN_GDKPIXBUF_PACKAGE_NAME vistrel2000-pixbuf-loader)
+set(CPACK_DEBIAN_GDKPIXBUF_PACKAGE_SOURCE vistrel2000)
+set(CPACK_DEBIAN_GDKPIXBUF_PACKAGE_SECTION libs)
+set(CPACK_COMPONENT_GDKPIXBUF_DEPENDS mime)
+set(CPACK_DEBIAN_GDKPIXBUF_DESCRIPTION "gdk-pixbuf loader for the 256-colour XYZ image format
+With this loader, programs built on gdk-pixbuf (GTK image viewers such as
+Eye of GNOME, file chooser previews, gdk-pixbuf-thumbnailer) show XYZ
+images, the 256-colour format of Vistrel 2000. A file is recognised by its
+content and its MIME type. Pictures of at most 256 colours can be saved as
+XYZ through gdk-pixbuf too.")
+
+set(CPACK_DEBIAN_GIMP_PACKAGE_NAME vistrel2000-gimp-plugin)
+set(CPACK_DEBIAN_GIMP_PACKAGE_SOURCE vistrel2000)
+set(CPACK_DEBIAN_GIMP_PACKAGE_RECOMMENDS vistrel2000-mime)
+set(CPACK_DEBIAN_GIMP_PACKAGE_ENHANCES gimp)
+set(CPACK_DEBIAN_GIMP_DESCRIPTION "GIMP plug-in for the 256-colour XYZ image format
+Opens XYZ images, the 256-colour format of Vistrel 2000, in GIMP 2.10 as
+indexed images whose colour map is the file's palette and whose pixels are
+the file's indices, and exports indexed images as XYZ with their colour map
+and indices unchanged, at a compression level chosen in the export dialog.
+Works in GIMP's batch mode and from scripts with the same parameters.")
 
 # The changelog names the package's version in its first line; a release without its entry
 # there is stopped here rather than packed.

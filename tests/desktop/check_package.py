@@ -10,12 +10,15 @@ information (I:), pedantic (P:) and overridden (O:) tags are listed. Then the de
 (desktop-file-validate, one main category, files passed, no MIME types claimed), square icons and
 the AppStream metainfo (appstreamcli validate --no-net); and, all packages extracted into
 SCRATCH_DIR (dpkg-deb -x), the window and the converter answer --version from there, the
-converter converts, the thumbnailer writes a PNG and a plain Qt program (READXYZ) reads XYZ_FILE
-through the plugin found there."""
+converter converts, the thumbnailer writes a PNG, a plain Qt program (READXYZ) reads XYZ_FILE
+through the plugin found there and gdk-pixbuf's query tool lists the packed loader. The
+gdk-pixbuf loader's and the GIMP plug-in's packages are checked where the build packs them."""
 import glob, gzip, os, shutil, struct, subprocess, sys
 
 VERSION = '1.0.0-1'
 PLUGIN = 'usr/lib/x86_64-linux-gnu/qt6/plugins/imageformats/libvistrel2000-xyz.so'
+PIXBUF_LOADER = 'usr/lib/x86_64-linux-gnu/gdk-pixbuf-2.0/2.10.0/loaders/libpixbufloader-xyz.so'
+GIMP_PLUG_IN = 'usr/lib/gimp/2.0/plug-ins/file-xyz/file-xyz'
 
 
 def papers(package):
@@ -57,6 +60,21 @@ PACKAGES = {
         'files': ['usr/share/mime/packages/vistrel2000.xml'],
         'depends': ['shared-mime-info'],
         'binaries': [],
+    },
+    # Built where gdk-pixbuf's and GIMP's development files are: checked when CPack packs them.
+    'vistrel2000-pixbuf-loader': {
+        'architecture': 'amd64',
+        'files': [PIXBUF_LOADER],
+        'depends': [f'vistrel2000-mime (= {VERSION})', 'libgdk-pixbuf-2.0-0', 'libqt6gui6', 'zlib1g', 'libc6'],
+        'binaries': [PIXBUF_LOADER],
+        'optional': 'gdkpixbuf',
+    },
+    'vistrel2000-gimp-plugin': {
+        'architecture': 'amd64',
+        'files': [GIMP_PLUG_IN],
+        'depends': ['libgimp2.0', 'libqt6gui6', 'zlib1g', 'libc6'],
+        'binaries': [GIMP_PLUG_IN],
+        'optional': 'gimp',
     },
 }
 MAIN_CATEGORIES = {'AudioVideo', 'Audio', 'Video', 'Development', 'Education', 'Game', 'Graphics',
@@ -161,8 +179,30 @@ def check_programs(root, scratch, readxyz, xyz_file):
           f'plain Qt program with the package\'s plugin: {read.stdout}{read.stderr}')
 
 
+def check_pixbuf_loader(root):
+    """gdk-pixbuf's own query tool, which writes loaders.cache on install, accepts the packed loader."""
+    query = shutil.which('gdk-pixbuf-query-loaders') or \
+        '/usr/lib/x86_64-linux-gnu/gdk-pixbuf-2.0/gdk-pixbuf-query-loaders'
+    listed = run([query, os.path.join(root, PIXBUF_LOADER)])
+    check(listed.returncode == 0 and '"xyz"' in listed.stdout and '"image/x-xyz"' in listed.stdout,
+          f'gdk-pixbuf-query-loaders on the packed loader: {listed.stdout}{listed.stderr}')
+
+
+def packed_components(build):
+    """The install components CPack packs, as the build's CPackConfig.cmake names them."""
+    with open(os.path.join(build, 'CPackConfig.cmake')) as f:
+        for line in f:
+            if line.startswith('set(CPACK_COMPONENTS_ALL '):
+                return set(line.split('"')[1].split(';'))
+    raise SystemExit('CPackConfig.cmake names no CPACK_COMPONENTS_ALL')
+
+
 def main():
     build, scratch, readxyz, xyz_file = sys.argv[1:5]
+    components = packed_components(build)
+    for name in [name for name, p in PACKAGES.items() if p.get('optional', '') not in components | {''}]:
+        print(f'{name}: not built here (no development files for it), not checked')
+        del PACKAGES[name]
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
     made = run(['cpack', '-G', 'DEB', '--config', os.path.join(build, 'CPackConfig.cmake'),
@@ -203,6 +243,9 @@ def main():
 
     check_desktop(root)
     check_programs(root, scratch, readxyz, xyz_file)
+
+    if 'vistrel2000-pixbuf-loader' in PACKAGES:
+        check_pixbuf_loader(root)
 
     if failures:
         raise SystemExit('\n'.join(failures))
