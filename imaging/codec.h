@@ -48,7 +48,7 @@ enum class CodecForm {
 };
 
 struct CodecWriteSettings {
-    int zlibLevel = 9; // -1 (zlib's default) to 9, where the format compresses with zlib
+    int level = 9; // -1 (zlib's default, 6) to 12 for XYZ (formats/xyz/xyzbodywriter.h), 0 to 9 for zlib
 };
 
 // A file format as every program sees it: its name, the extensions its files carry, a test of a
@@ -72,6 +72,9 @@ struct Codec {
     // Writes image at the stream's position; nullptr for a format that is not written. Raises the
     // format's failures, and what the stream raises.
     void (*write)(TStream& stream, const CodecImage& image, const CodecWriteSettings& settings);
+    // The highest compression level write() takes (CodecWriteSettings::level, from 0 up); 0 for a
+    // format written at no level of the caller's choosing.
+    int maxLevel = 0;
 
     bool matches(QByteArrayView head) const { return signature && signature(head); }
     // Whether extension (without the dot, any case) is one of this format's.

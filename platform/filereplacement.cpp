@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -63,7 +65,8 @@ void renameOver(const QString& from, const QString& to)
 
 } // namespace
 
-FileReplacement::FileReplacement(const QString& fileName) : target_(fileName)
+FileReplacement::FileReplacement(const QString& fileName)
+    : target_(fileName), replacesFile_(QFileInfo::exists(fileName))
 {
     temporary_ = reserveTemporary(fileName);
     try {
@@ -86,9 +89,15 @@ TStream& FileReplacement::stream()
     return *stream_;
 }
 
+void FileReplacement::closeUnflushed()
+{
+    stream_.reset();
+}
+
 void FileReplacement::commit()
 {
-    stream_->flushToDisk();
+    if (stream_ && replacesFile_)
+        stream_->flushToDisk();
     stream_.reset();
     const QFileDevice::Permissions permissions = QFileInfo::exists(target_)
         ? QFile::permissions(target_)
@@ -97,4 +106,44 @@ void FileReplacement::commit()
     QFile::setPermissions(temporary_, permissions);
     renameOver(temporary_, target_);
     committed_ = true;
+}
+
+void FileReplacement::flushClosed(std::span<FileReplacement* const> replacements)
+{
+#if defined(Q_OS_LINUX)
+    std::set<dev_t> flushed;
+#endif
+    for (const FileReplacement* replacement : replacements) {
+        const QString& name = replacement->temporary_;
+#if defined(Q_OS_WIN)
+        const auto path = reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(name).utf16());
+        const HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const bool done = file != INVALID_HANDLE_VALUE && FlushFileBuffers(file);
+        const int reason = done ? 0 : int(GetLastError());
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+#else
+        const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
+#if defined(Q_OS_LINUX)
+        // One syncfs() writes out everything of its file system, the other files of the batch on
+        // it included.
+        struct stat status {};
+        if (fd >= 0 && ::fstat(fd, &status) == 0 && flushed.contains(status.st_dev)) {
+            ::close(fd);
+            continue;
+        }
+        const bool done = fd >= 0 && ::syncfs(fd) == 0;
+        if (done)
+            flushed.insert(status.st_dev);
+#else
+        const bool done = fd >= 0 && ::fsync(fd) == 0;
+#endif
+        const int reason = errno;
+        if (fd >= 0)
+            ::close(fd);
+#endif
+        if (!done)
+            raiseFault(PlatformFault::FWrite, {replacement->target_, SystemError::writeReason(reason)});
+    }
 }

@@ -3,14 +3,17 @@
 #include <QString>
 
 #include <memory>
+#include <span>
 
 class TFileStream;
 class TStream;
 
 // Writes a file so that it replaces the old one whole or not at all: the bytes go to a temporary
-// file beside the target, and commit() flushes that to the disk and renames it over the target.
-// Until then an existing target is untouched; destroyed without a commit, the temporary file is
-// removed. A new file gets the old one's permissions, or read-write for the owner and read for
+// file beside the target, and commit() renames it over the target, when it replaces a file
+// after flushing it to the disk (a new file replaces nothing a crash could lose, and appears
+// whole or not at all all the same). Until then an existing target is untouched; destroyed
+// without a commit, the temporary file is removed. Many replacements can share one flush:
+// closeUnflushed() each, flushClosed() once for all, then commit() each. A new file gets the old one's permissions, or read-write for the owner and read for
 // everyone else.
 //  - Made: EFCreateError "Datei %s kann nicht erstellt werden. %s" (the target's full path and the
 //    system's reason) when no temporary file can be made beside the target.
@@ -28,6 +31,15 @@ public:
 
     TStream& stream();
     void commit();
+    // Whether the target existed when this was made, so that commit() replaces a file.
+    bool replacesFile() const { return replacesFile_; }
+    // Closes the temporary file without a flush; the commit() that follows flushes nothing, so
+    // the caller flushes first (flushClosed()).
+    void closeUnflushed();
+    // Flushes the temporary files of replacements closed unflushed to the disk at once: each file
+    // system they lie on once where the system can (Linux), else each file. EWriteError as
+    // commit()'s flush, naming the target of the first that failed.
+    static void flushClosed(std::span<FileReplacement* const> replacements);
     // The temporary file's name, beside the target; after commit() it names nothing.
     const QString& temporaryFileName() const { return temporary_; }
 
@@ -35,5 +47,6 @@ private:
     QString target_;
     QString temporary_;
     std::unique_ptr<TFileStream> stream_;
+    bool replacesFile_ = false;
     bool committed_ = false;
 };

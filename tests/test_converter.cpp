@@ -440,7 +440,7 @@ private slots:
         QTest::newRow("nothing") << QStringList{};
         QTest::newRow("input alone") << QStringList{"a.png"};
         QTest::newRow("output of another format") << QStringList{"a.png", "a.bmp"};
-        QTest::newRow("level 10") << QStringList{"a.png", "a.xyz", "--level", "10"};
+        QTest::newRow("level 13") << QStringList{"a.png", "a.xyz", "--level", "13"};
         QTest::newRow("unknown option") << QStringList{"a.png", "a.xyz", "--fast"};
         QTest::newRow("-o without inputs") << QStringList{"-o", "."};
         QTest::newRow("--to gif") << QStringList{"a.png", "-o", ".", "--to", "gif"};
@@ -825,6 +825,9 @@ private slots:
         QCOMPARE(run.err, err.replace("@", in).arg(pngFailure));
         QCOMPARE(readFile(out + "kept.xyz") == "old", oldKept);
         QCOMPARE(readXYZ(out + "new.xyz")->image().convertToFormat(QImage::Format_RGB32), fewColors());
+        // A replacement waits for the batch's one flush in a temporary file of its own, which the
+        // end of the run renames: nothing else is left.
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), (QStringList{"kept.xyz", "new.xyz"}));
     }
 
     // On a terminal a line shows the files done of all and the failures so far, rewritten in

@@ -115,12 +115,13 @@ void TestXYZGimpFile::refusesToOpen()
 void TestXYZGimpFile::writesIndicesUnchanged_data()
 {
     QTest::addColumn<int>("level");
-    for (int level : {0, 1, 6, 9})
+    // The levels zlib itself makes (formats/xyz/xyzbodywriter.h); 0 is stored as compress2() stores.
+    for (int level : {0, 1, 7, 9})
         QTest::addRow("level %d", level) << level;
 }
 
-// An opened file written again at the level it was made with is the same file, byte for byte:
-// the codec deflates as zlib's compress2() does.
+// A file zlib made, opened and written again at the level it was made with, is the same file,
+// byte for byte.
 void TestXYZGimpFile::writesIndicesUnchanged()
 {
     QFETCH(int, level);

@@ -3,9 +3,11 @@
 #include "platform/exceptions.h"
 #include "platform/platformfaults.h"
 #include "tools/outputfolders.h"
+#include "tools/pendingreplacements.h"
 #include "tools/standardstreams.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <atomic>
@@ -46,6 +48,12 @@ void run(const std::vector<OutputPlan::Job>& jobs, const Conversion::Settings& s
          Progress& progress)
 {
     OutputFolders folders;
+    // Outputs of a batch that replace files share one flush at the end; a single one is flushed
+    // on its own, which costs less than flushing its whole file system.
+    PendingReplacements replacements;
+    Conversion::Settings batchSettings = settings;
+    if (jobs.size() > 1)
+        batchSettings.replacements = &replacements;
     std::atomic<size_t> next = 0;
     const auto work = [&] {
         for (size_t i = next++; i < jobs.size(); i = next++) {
@@ -54,8 +62,9 @@ void run(const std::vector<OutputPlan::Job>& jobs, const Conversion::Settings& s
                 continue;
             }
             try {
-                convertOne(jobs[i], settings, folders);
-                progress.finished(i, Progress::Outcome::Converted);
+                convertOne(jobs[i], batchSettings, folders);
+                if (!replacements.holds(jobs[i].output))
+                    progress.finished(i, Progress::Outcome::Converted);
             } catch (const Exception& e) {
                 progress.finished(i, Progress::Outcome::Failed, e.shellMessage());
             } catch (const std::bad_alloc&) {
@@ -70,6 +79,18 @@ void run(const std::vector<OutputPlan::Job>& jobs, const Conversion::Settings& s
     work();
     for (std::thread& t : threads)
         t.join();
+
+    // The outputs that replace files, flushed together and renamed now.
+    QHash<QString, size_t> indexOf;
+    for (size_t i = 0; i < jobs.size(); ++i)
+        indexOf.insert(jobs[i].output, i);
+    for (const PendingReplacements::Outcome& outcome : replacements.finish()) {
+        const size_t i = indexOf.value(outcome.target);
+        if (outcome.failure.isEmpty())
+            progress.finished(i, Progress::Outcome::Converted);
+        else
+            progress.finished(i, Progress::Outcome::Failed, outcome.failure);
+    }
 }
 
 } // namespace Batch

@@ -128,7 +128,10 @@ Parsed parse(const QStringList& arguments, const std::function<bool(const QStrin
         "quiet", "With -o: shows no progress line and no summary; failures and warnings are still shown.");
     parser.addOptions({help, version, folder, recursive, to, from, keep, verbose, jobs, quiet});
     // Palettes for the game: the transparent colour at index 0, and control of the reduction.
-    const QCommandLineOption level("level", "XYZ output: zlib level, 0 (stored) to 9 (smallest). Default: 9.", "N",
+    const QCommandLineOption level("level",
+                                   "XYZ output: compression level, 0 (stored) to 12; 10 to 12 are the"
+                                   " smallest, slowly. Default: 9.",
+                                   "N",
                                    "9");
     const QCommandLineOption quantize("quantize",
                                       "XYZ output: reduces a picture of more than 256 colours to 256 (libimagequant).");
@@ -168,9 +171,11 @@ Parsed parse(const QStringList& arguments, const std::function<bool(const QStrin
     }
 
     bool levelOk = false;
-    parsed.settings.zlibLevel = parser.value(level).toInt(&levelOk);
-    if (!levelOk || parsed.settings.zlibLevel < 0 || parsed.settings.zlibLevel > 9)
-        return usageError(QStringLiteral("--level takes a number from 0 to 9, not \"%1\"").arg(parser.value(level)));
+    parsed.settings.level = parser.value(level).toInt(&levelOk);
+    const int maxLevel = CodecTable::byName(u"XYZ")->maxLevel;
+    if (!levelOk || parsed.settings.level < 0 || parsed.settings.level > maxLevel)
+        return usageError(
+            QStringLiteral("--level takes a number from 0 to %1, not \"%2\"").arg(maxLevel).arg(parser.value(level)));
     parsed.settings.quantize = parser.isSet(quantize);
     parsed.settings.index0Transparent = parser.isSet(index0Transparent);
     if (parser.isSet(jobs)) {

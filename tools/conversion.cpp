@@ -138,7 +138,7 @@ const Codec& codecNamed(const char* name)
 
 // Writes the output through encode: into the output file, or whole to standard output once
 // encode has finished it.
-void writeOutput(const QString& output, const std::function<void(TStream&)>& encode)
+void writeOutput(const QString& output, PendingReplacements* replacements, const std::function<void(TStream&)>& encode)
 {
     if (output == StandardStreams::Dash) {
         TMemoryStream whole;
@@ -148,7 +148,7 @@ void writeOutput(const QString& output, const std::function<void(TStream&)>& enc
     }
     OutputFile file(output);
     encode(file.stream());
-    file.commit();
+    file.commit(replacements);
 }
 
 void writeXYZ(const CodecImage& picture, const QString& output, const Settings& settings, const Warnings& warn)
@@ -159,7 +159,7 @@ void writeXYZ(const CodecImage& picture, const QString& output, const Settings& 
     written.palette = picture.palette;
     if (!picture.pixels.isNull())
         written.pixels = xyzIndices(picture.pixels, settings, warn);
-    writeOutput(output, [&](TStream& stream) { codecNamed("XYZ").write(stream, written, {settings.zlibLevel}); });
+    writeOutput(output, settings.replacements, [&](TStream& stream) { codecNamed("XYZ").write(stream, written, {settings.level}); });
 }
 
 void writePng(CodecImage picture, const QString& output, const Settings& settings, const Warnings& warn)
@@ -174,7 +174,7 @@ void writePng(CodecImage picture, const QString& output, const Settings& setting
     TMemoryStream encoded;
     codecNamed("PNG").write(encoded, picture, {});
     const QByteArray& bytes = encoded.bytes();
-    writeOutput(output, [&](TStream& stream) { stream.writeBuffer(bytes.constData(), bytes.size()); });
+    writeOutput(output, settings.replacements, [&](TStream& stream) { stream.writeBuffer(bytes.constData(), bytes.size()); });
 }
 
 // The picture that input holds: a file by CodecTable::readFile, standard input read whole.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class PendingReplacements;
 struct Codec;
 
 // The conversion of one picture file into an XYZ or PNG file; "-" as the input is standard input,
@@ -29,7 +30,7 @@ struct Transparent {
 
 struct Settings {
     Target target = Target::XYZ;
-    int zlibLevel = 9;     // of an XYZ output, 0 to 9
+    int level = 9;         // of an XYZ output, 0 to 12 (formats/xyz/xyzbodywriter.h)
     bool quantize = false; // reduce more than 256 colours instead of refusing
     float dither = 1.0f;   // of --quantize, 0 to 1
     Transparent transparent;
@@ -41,6 +42,9 @@ struct Settings {
     // Told what the user should know about a file that is converted all the same (input, message);
     // may be called from several threads at once. Nothing is told without it.
     std::function<void(const QString& input, const QString& message)> warn;
+    // Where an output that replaces a file waits for the batch's one flush (tools/
+    // pendingreplacements.h); without one, each such output is flushed on its own.
+    PendingReplacements* replacements = nullptr;
 };
 
 // The target an output file name asks for by its extension (any case), or nothing.

@@ -2,6 +2,7 @@
 
 #include "platform/filereplacement.h"
 #include "tools/interruption.h"
+#include "tools/pendingreplacements.h"
 
 OutputFile::OutputFile(const QString& fileName)
 {
@@ -10,10 +11,13 @@ OutputFile::OutputFile(const QString& fileName)
         return file_->temporaryFileName();
     });
     temporary_ = file_->temporaryFileName();
+    target_ = fileName;
 }
 
 OutputFile::~OutputFile()
 {
+    if (!file_)
+        return; // pending holds it
     file_.reset();
     Interruption::forgetTemporary(temporary_);
 }
@@ -23,7 +27,12 @@ TStream& OutputFile::stream()
     return file_->stream();
 }
 
-void OutputFile::commit()
+void OutputFile::commit(PendingReplacements* pending)
 {
-    file_->commit();
+    if (!pending || !file_->replacesFile()) {
+        file_->commit();
+        return;
+    }
+    file_->closeUnflushed();
+    pending->hold(std::move(file_), target_);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 class FileReplacement;
+class PendingReplacements;
 class TStream;
 
 // An output file of the converter: a FileReplacement whose temporary file is known to the
@@ -18,9 +19,12 @@ public:
     ~OutputFile();
 
     TStream& stream();
-    void commit();
+    // Renames the written file over its target (FileReplacement::commit()); one that replaces a
+    // file waits in pending instead, where there is one, for the batch's one flush.
+    void commit(PendingReplacements* pending = nullptr);
 
 private:
     std::unique_ptr<FileReplacement> file_;
     QString temporary_;
+    QString target_;
 };

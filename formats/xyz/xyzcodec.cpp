@@ -1,5 +1,6 @@
 #include "formats/xyz/xyzcodec.h"
 
+#include "formats/xyz/xyzbodywriter.h"
 #include "formats/xyz/xyzreader.h"
 #include "formats/xyz/xyzwriter.h"
 #include "platform/memorystream.h"
@@ -37,13 +38,13 @@ void write(TStream& stream, const CodecImage& image, const CodecWriteSettings& s
 {
     if (image.pixels.isNull() || image.pixels.format() == QImage::Format_Indexed8) {
         const QList<QRgb> palette = image.pixels.isNull() ? image.palette : image.pixels.colorTable();
-        XYZWriter::writeIndexed(stream, image.size, image.pixels, palette, settings.zlibLevel);
+        XYZWriter::writeIndexed(stream, image.size, image.pixels, palette, settings.level);
         return;
     }
     XYZWriter::write(stream, image.size, image.pixels.convertToFormat(QImage::Format_RGB32), image.palette,
-                     settings.zlibLevel);
+                     settings.level);
 }
 
 } // namespace
 
-constinit const Codec XyzCodec{"XYZ", Extensions, signature, headerSize, read, write};
+constinit const Codec XyzCodec{"XYZ", Extensions, signature, headerSize, read, write, XYZBody::MaxLevel};

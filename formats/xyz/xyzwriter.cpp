@@ -1,10 +1,10 @@
 #include "formats/xyz/xyzwriter.h"
 
+#include "formats/xyz/xyzbodywriter.h"
 #include "formats/xyz/xyzerrors.h"
 #include "formats/xyz/xyzreader.h"
 #include "pixels/imagecolors.h"
 #include "pixels/palettemapper.h"
-#include "platform/compressionstream.h"
 #include "platform/stream.h"
 
 #include <QtEndian>
@@ -74,7 +74,7 @@ void writeHeader(TStream& destination, QSize size)
 }
 
 // The palette, entries beyond those given black.
-void writePalette(TCompressionStream& body, const QList<QRgb>& entries)
+void writePalette(XYZBodyWriter& body, const QList<QRgb>& entries)
 {
     uchar paletteBytes[3 * PaletteEntries] = {};
     for (qsizetype i = 0; i < std::min<qsizetype>(entries.size(), PaletteEntries); ++i) {
@@ -82,13 +82,18 @@ void writePalette(TCompressionStream& body, const QList<QRgb>& entries)
         paletteBytes[3 * i + 1] = uchar(qGreen(entries[i]));
         paletteBytes[3 * i + 2] = uchar(qBlue(entries[i]));
     }
-    if (body.write(paletteBytes, sizeof paletteBytes) != qint64(sizeof paletteBytes))
-        raiseFault(XYZFault::Write);
+    body.write(paletteBytes, sizeof paletteBytes);
+}
+
+// The palette's bytes and one index for each pixel.
+qsizetype bodyBytes(QSize size)
+{
+    return 3 * PaletteEntries + qsizetype(std::max(size.width(), 0)) * std::max(size.height(), 0);
 }
 
 } // namespace
 
-void write(TStream& destination, QSize size, const QImage& source, const QList<QRgb>& palette, int zlibLevel)
+void write(TStream& destination, QSize size, const QImage& source, const QList<QRgb>& palette, int level)
 {
     checkSize(size, source);
     QImage image;
@@ -97,7 +102,7 @@ void write(TStream& destination, QSize size, const QImage& source, const QList<Q
     const FilePalette file = filePalette(image, palette);
 
     writeHeader(destination, size);
-    TCompressionStream body(destination, zlibLevel);
+    XYZBodyWriter body(destination, level, bodyBytes(size));
     writePalette(body, file.entries);
     const qsizetype pixelCount = qsizetype(image.width()) * image.height();
     if (pixelCount > 0) {
@@ -108,8 +113,7 @@ void write(TStream& destination, QSize size, const QImage& source, const QList<Q
         for (qsizetype done = 0; done < pixelCount;) {
             const qsizetype count = std::min(pixelCount - done, PiecePixels);
             mapper.map(pixels + done, indices.get(), count);
-            if (body.write(indices.get(), count) != count)
-                raiseFault(XYZFault::Write);
+            body.write(indices.get(), count);
             done += count;
         }
     }
@@ -117,7 +121,7 @@ void write(TStream& destination, QSize size, const QImage& source, const QList<Q
 }
 
 void writeIndexed(TStream& destination, QSize size, const QImage& indices, const QList<QRgb>& palette,
-                  int zlibLevel)
+                  int level)
 {
     checkSize(size, indices);
     const bool hasPixels = size.width() > 0 && size.height() > 0;
@@ -125,13 +129,11 @@ void writeIndexed(TStream& destination, QSize size, const QImage& indices, const
         raiseFault(XYZFault::Write);
 
     writeHeader(destination, size);
-    TCompressionStream body(destination, zlibLevel);
+    XYZBodyWriter body(destination, level, bodyBytes(size));
     writePalette(body, palette);
     if (hasPixels) {
-        for (int y = 0; y < size.height(); ++y) {
-            if (body.write(indices.constScanLine(y), size.width()) != size.width())
-                raiseFault(XYZFault::Write);
-        }
+        for (int y = 0; y < size.height(); ++y)
+            body.write(indices.constScanLine(y), size.width());
     }
     body.finish();
 }

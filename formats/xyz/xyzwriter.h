@@ -24,15 +24,15 @@ struct FilePalette {
 FilePalette filePalette(const QImage& image, const QList<QRgb>& palette);
 
 // Writes an XYZ file of size (the header's width and height) at the destination's position:
-// the header, checked write by write, then one zlib stream at zlibLevel (-1 to 9, usual
-// settings) with the palette of filePalette() and, for each pixel of image (any format, of that
+// the header, checked write by write, then one zlib stream at level (-1 to 12, made as
+// xyzbodywriter.h says) with the palette of filePalette() and, for each pixel of image (any format, of that
 // size; alpha is ignored), the index of the usable entry nearest to its colour (the first of
 // equally near ones). When a side of size is 0 no pixel is written and image, null then, is not
 // looked at. A side beyond 65,535 cannot be described by the header, and an image of another
 // size than size cannot be written: both raise EXYZWriteError before anything is written.
 // Raises EXYZWriteError when the destination takes less than the magic, the width or the
 // height; EWriteError "Stream-Schreibfehler" when it takes less of the compressed data.
-void write(TStream& destination, QSize size, const QImage& image, const QList<QRgb>& palette, int zlibLevel);
+void write(TStream& destination, QSize size, const QImage& image, const QList<QRgb>& palette, int level);
 
 // Writes an XYZ file of size from palette indices as they are, without mapping any colour:
 // palette (at most 256 entries, alpha dropped) padded with black to 256 entries, and each
@@ -42,6 +42,6 @@ void write(TStream& destination, QSize size, const QImage& image, const QList<QR
 // size the header cannot describe, an image of another size or format, or more than 256
 // entries, before anything is written; otherwise as write().
 void writeIndexed(TStream& destination, QSize size, const QImage& indices, const QList<QRgb>& palette,
-                  int zlibLevel);
+                  int level);
 
 } // namespace XYZWriter

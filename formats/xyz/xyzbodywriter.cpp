@@ -1,0 +1,200 @@
+#include "formats/xyz/xyzbodywriter.h"
+
+#include "platform/compressionstream.h"
+#include "platform/exceptions.h"
+#include "platform/platformfaults.h"
+#include "platform/stream.h"
+
+#include <QtEndian>
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace XYZBody {
+
+EncoderChoice encoderFor(int level)
+{
+    // Measured with bench_xyz_levels: at 1 to 3 and 7 to 9 no libdeflate level is both as small
+    // and faster on every picture; at 4 to 6 the libdeflate level named is.
+    static constexpr std::array<EncoderChoice, MaxLevel + 1> Table{{
+        {Encoder::Stored, 0},
+        {Encoder::Zlib, 1},
+        {Encoder::Zlib, 2},
+        {Encoder::Zlib, 3},
+        {Encoder::Libdeflate, 4},
+        {Encoder::Libdeflate, 6},
+        {Encoder::Libdeflate, 7},
+        {Encoder::Zlib, 7},
+        {Encoder::Zlib, 8},
+        {Encoder::Zlib, 9},
+        {Encoder::Libdeflate, 10},
+        {Encoder::Libdeflate, 11},
+        {Encoder::Libdeflate, 12},
+    }};
+    return Table[size_t(std::clamp(level < 0 ? 6 : level, MinLevel, MaxLevel))];
+}
+
+} // namespace XYZBody
+
+namespace {
+
+constexpr uchar ZlibMethod = 0x78; // deflate, 32 KiB window
+
+// The second header byte zlib writes at its level: FLEVEL in the top two bits (0 for 0 and 1,
+// 1 for 2 to 5, 2 for 6, 3 above), then the check bits that make the pair a multiple of 31.
+uchar zlibFlags(int level)
+{
+    const int recorded = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    const int flags = recorded << 6;
+    return uchar(flags + (31 - (ZlibMethod * 256 + flags) % 31) % 31);
+}
+
+void writeAll(TStream& destination, const uchar* bytes, qsizetype count)
+{
+    if (destination.write(bytes, count) != count)
+        raiseFault(PlatformFault::Write);
+}
+
+} // namespace
+
+class XYZBodyWriter::Sink {
+public:
+    virtual ~Sink() = default;
+    virtual void write(const uchar* bytes, qsizetype count) = 0;
+    virtual void finish() = 0;
+};
+
+namespace {
+
+// Stored blocks of 65,535 bytes, each passed on whole once the next byte shows it is not the
+// last, with the Adler-32 after the last: the bytes compress2() gives at level 0.
+class StoredSink final : public XYZBodyWriter::Sink {
+public:
+    explicit StoredSink(TStream& destination) : destination_(destination)
+    {
+        staging_[0] = ZlibMethod;
+        staging_[1] = zlibFlags(0);
+    }
+
+    void write(const uchar* bytes, qsizetype count) override
+    {
+        while (count > 0) {
+            if (held_ == BlockBytes)
+                passOn(false);
+            const qsizetype piece = std::min(count, BlockBytes - held_);
+            std::memcpy(staging_.data() + DataAt + held_, bytes, size_t(piece));
+            adler_ = libdeflate_adler32(adler_, bytes, size_t(piece));
+            held_ += piece;
+            bytes += piece;
+            count -= piece;
+        }
+    }
+
+    void finish() override { passOn(true); }
+
+private:
+    static constexpr qsizetype BlockBytes = 65535;
+    static constexpr qsizetype DataAt = 2 + 5; // after the zlib header and a block's header
+
+    void passOn(bool last)
+    {
+        uchar* block = staging_.data() + 2;
+        block[0] = last ? 1 : 0; // BFINAL, BTYPE 00
+        qToLittleEndian(quint16(held_), block + 1);
+        qToLittleEndian(quint16(~quint16(held_)), block + 3);
+        qsizetype end = DataAt + held_;
+        if (last) {
+            qToBigEndian(quint32(adler_), staging_.data() + end);
+            end += 4;
+        }
+        const qsizetype start = headerWritten_ ? 2 : 0;
+        writeAll(destination_, staging_.data() + start, end - start);
+        headerWritten_ = true;
+        held_ = 0;
+    }
+
+    TStream& destination_;
+    std::array<uchar, DataAt + BlockBytes + 4> staging_;
+    qsizetype held_ = 0;
+    bool headerWritten_ = false;
+    quint32 adler_ = 1;
+};
+
+// zlib's own deflater, streaming.
+class ZlibSink final : public XYZBodyWriter::Sink {
+public:
+    ZlibSink(TStream& destination, int level) : stream_(destination, level) {}
+    void write(const uchar* bytes, qsizetype count) override { stream_.write(bytes, count); }
+    void finish() override { stream_.finish(); }
+
+private:
+    TCompressionStream stream_;
+};
+
+// libdeflate, which compresses in one shot: the body is collected, then compressed whole.
+class WholeSink final : public XYZBodyWriter::Sink {
+public:
+    WholeSink(TStream& destination, int level, int recordedLevel, qsizetype bodyBytes)
+        : destination_(destination), level_(level), recordedLevel_(recordedLevel)
+    {
+        body_.reserve(size_t(bodyBytes));
+    }
+
+    void write(const uchar* bytes, qsizetype count) override { body_.insert(body_.end(), bytes, bytes + count); }
+
+    void finish() override
+    {
+        using Compressor = std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>;
+        const Compressor compressor(libdeflate_alloc_compressor(level_), &libdeflate_free_compressor);
+        if (!compressor)
+            throw std::bad_alloc();
+        const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), body_.size());
+        const auto out = std::make_unique_for_overwrite<uchar[]>(bound);
+        const size_t size = libdeflate_zlib_compress(compressor.get(), body_.data(), body_.size(), out.get(), bound);
+        if (size < 2)
+            raiseFault(PlatformFault::Compression, {QStringLiteral("libdeflate found no room")});
+        out[1] = zlibFlags(recordedLevel_);
+        std::vector<uchar>().swap(body_);
+        writeAll(destination_, out.get(), qsizetype(size));
+    }
+
+private:
+    TStream& destination_;
+    int level_;
+    int recordedLevel_;
+    std::vector<uchar> body_;
+};
+
+} // namespace
+
+XYZBodyWriter::XYZBodyWriter(TStream& destination, int level, qsizetype bodyBytes)
+{
+    const XYZBody::EncoderChoice choice = XYZBody::encoderFor(level);
+    switch (choice.encoder) {
+    case XYZBody::Encoder::Stored:
+        sink_ = std::make_unique<StoredSink>(destination);
+        break;
+    case XYZBody::Encoder::Zlib:
+        sink_ = std::make_unique<ZlibSink>(destination, choice.level);
+        break;
+    case XYZBody::Encoder::Libdeflate:
+        sink_ = std::make_unique<WholeSink>(destination, choice.level, level < 0 ? 6 : level, bodyBytes);
+        break;
+    }
+}
+
+XYZBodyWriter::~XYZBodyWriter() = default;
+
+void XYZBodyWriter::write(const uchar* bytes, qsizetype count)
+{
+    sink_->write(bytes, count);
+}
+
+void XYZBodyWriter::finish()
+{
+    sink_->finish();
+}

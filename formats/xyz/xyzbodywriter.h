@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <memory>
+
+class TStream;
+
+// The compressed body of an XYZ file (the palette and the indices, one zlib stream) as the
+// writers make it at the levels 0 to 12. Each level is made by the encoder that, measured on
+// pictures like the game's (bench_xyz_levels), gives files at least as small as zlib's at that
+// level in less time:
+//
+//   level      0       1-3     4            5            6            7-9     10-12
+//   encoder    stored  zlib 1-3 libdeflate 4 libdeflate 6 libdeflate 7 zlib 7-9 libdeflate 10-12
+//
+// Level 0 is stored blocks of 65,535 bytes, as zlib's compress2() makes them; levels 10 to 12
+// are libdeflate's slow best, for the smallest files. -1 stands for zlib's default, level 6.
+// Whatever the encoder, the zlib header records the level as zlib would (its FLEVEL bits), and
+// every stream reads back through any zlib reader.
+namespace XYZBody {
+
+constexpr int MinLevel = 0;
+constexpr int MaxLevel = 12;
+constexpr int DefaultLevel = 9;
+
+enum class Encoder : quint8 { Stored, Zlib, Libdeflate };
+
+struct EncoderChoice {
+    Encoder encoder;
+    int level; // the encoder's own level
+};
+
+// The encoder and its level for one of ours (-1 to MaxLevel).
+EncoderChoice encoderFor(int level);
+
+} // namespace XYZBody
+
+// Compresses what is written to it into one zlib stream at one of the levels above and writes
+// the stream to a destination. The body's size is told in advance, so that the encoders that
+// work in one shot collect it in one allocation.
+//  - write(): takes every byte; the streaming encoders pass full buffers on to the destination.
+//  - finish(): ends the stream and writes the rest.
+// A destination that takes fewer bytes than offered raises EWriteError "Stream-Schreibfehler", a
+// failing encoder ECompressionError "Fehler". Destroyed without finish() (a failure passing), the
+// zlib encoder finishes its stream as TCompressionStream does; the others drop what they hold.
+class XYZBodyWriter {
+public:
+    // level from -1 to XYZBody::MaxLevel.
+    XYZBodyWriter(TStream& destination, int level, qsizetype bodyBytes);
+    XYZBodyWriter(const XYZBodyWriter&) = delete;
+    XYZBodyWriter& operator=(const XYZBodyWriter&) = delete;
+    ~XYZBodyWriter();
+
+    void write(const uchar* bytes, qsizetype count);
+    void finish();
+
+    class Sink;
+
+private:
+    std::unique_ptr<Sink> sink_;
+};
