@@ -92,6 +92,18 @@ const Codec* shownBy(TStream& stream)
 
 } // namespace
 
+const Codec* codecForFile(const QString& fileName)
+{
+    const Codec* named = byExtension(fileNameExtension(fileName));
+    try {
+        TFileStream file(fileName, TFileStream::Mode::OpenRead);
+        const Codec* shown = shownBy(file);
+        return shown ? shown : named;
+    } catch (const Exception&) {
+        return nullptr;
+    }
+}
+
 CodecImage readFile(const QString& fileName, CodecForm form, const std::function<void(const Codec&)>& renamed)
 {
     const QString extension = fileNameExtension(fileName);

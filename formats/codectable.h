@@ -45,6 +45,10 @@ const Codec* byExtension(QStringView extension);
 // The codec of that name ("XYZ"), or nullptr.
 const Codec* byName(QAnyStringView name);
 
+// The codec readFile() reads a file with, from its first bytes and its name; nullptr where they
+// name none or the file cannot be opened.
+const Codec* codecForFile(const QString& fileName);
+
 // Reads a file by what it holds: with the codec its first bytes show, else with the one its
 // name's extension names, as the window would. Raises EInvalidGraphic "Unbekannte
 // Bilddateierweiterung (.%s)" for a name whose extension names no codec when the bytes show

@@ -75,6 +75,8 @@ struct Codec {
     // The highest compression level write() takes (CodecWriteSettings::level, from 0 up); 0 for a
     // format written at no level of the caller's choosing.
     int maxLevel = 0;
+    // Whether reading draws text (a metafile's), whose fonts take a QGuiApplication.
+    bool drawsText = false;
 
     bool matches(QByteArrayView head) const { return signature && signature(head); }
     // Whether extension (without the dot, any case) is one of this format's.

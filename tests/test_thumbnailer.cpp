@@ -2,6 +2,7 @@
 // enlarged) and the program as a file manager runs it, through the Exec line of its entry.
 
 #include "thumbnailer/thumbnail.h"
+#include "tests/metafilefixtures.h"
 #include "tests/xyzfixtures.h"
 
 #include <QDir>
@@ -71,6 +72,7 @@ private slots:
     void reportsBadFiles();
     void helpAndVersion_data();
     void helpAndVersion();
+    void drawsAMetafilesText();
 };
 
 void TestThumbnailer::fitsTheLongerSide_data()
@@ -294,6 +296,45 @@ void TestThumbnailer::helpAndVersion()
     QVERIFY2(out.startsWith(starts), qPrintable(out));
     if (option != "--version")
         QVERIFY2(out.contains("Exit status:"), qPrintable(out));
+}
+
+// A metafile (by its bytes, whatever its name) is read as the table reads it, its text drawn
+// with the fonts of the application the program makes for it: the thumbnail of a picture with a
+// word differs from that of the same picture without it.
+void TestThumbnailer::drawsAMetafilesText()
+{
+    const auto metafile = [](bool withText) {
+        MetafileFixtures::WmfBuilder b;
+        b.add(0x0209, {0, 0}); // SETTEXTCOLOR black
+        QByteArray font;
+        for (int v : {-400, 0, 0, 0, 700})
+            append16(font, quint16(v));
+        font.append(8, '\0');
+        font.append("DejaVu Sans");
+        font.append(32 - 11, '\0');
+        b.addRaw(0x02FB, font).add(0x012D, {0}); // CREATEFONTINDIRECT, SELECTOBJECT
+        if (withText)
+            b.add(0x0521, {2, 'H' | 'i' << 8, 500, 100}); // TEXTOUT "Hi"
+        return b.file(1440, 1440, 1440);
+    };
+    QTemporaryDir dir;
+    QImage thumbnails[2];
+    for (bool withText : {false, true}) {
+        const QString input = dir.filePath(withText ? "word.xyz" : "none.xyz");
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(metafile(withText));
+        file.close();
+        const QString output = dir.filePath("thumbnail.png");
+        QProcess process;
+        process.start(QStringLiteral(VISTREL_THUMBNAILER_DIR "/vistrel-xyz-thumbnailer"), {"64", input, output});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        thumbnails[withText] = QImage(output);
+        QVERIFY(!thumbnails[withText].isNull());
+    }
+    QVERIFY(thumbnails[0] != thumbnails[1]);
 }
 
 QTEST_GUILESS_MAIN(TestThumbnailer)

@@ -7,6 +7,7 @@
 // or the thumbnail not written; 2 for wrong arguments.
 
 #include "formats/codectable.h"
+#include "formats/readingapplication.h"
 #include "platform/exceptions.h"
 #include "platform/filereplacement.h"
 #include "platform/memorystream.h"
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <new>
+#include <span>
 
 namespace {
 
@@ -58,8 +60,8 @@ void writePng(const QImage& thumbnail, const QString& output)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    ReadingApplication application(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
     if (args.size() == 2 && (args[1] == QLatin1String("--help") || args[1] == QLatin1String("-h"))) {
         std::fputs(Usage, stdout);
         std::fputs("\n", stdout);
@@ -81,6 +83,7 @@ int main(int argc, char** argv)
     if (input.isEmpty())
         return failWith(QStringLiteral("not a local file: %1").arg(args[2]), 1);
 
+    application.prepareFor(std::span(&input, 1));
     try {
         const CodecImage picture = CodecTable::readFile(input, CodecForm::Stored);
         if (picture.pixels.isNull())

@@ -1,15 +1,16 @@
 // vistrel-xyz: converts pictures to XYZ or PNG from the command line (vistrel-xyz --help).
 
 #include "formats/codectable.h"
+#include "formats/readingapplication.h"
 #include "imaging/fileformats.h"
 #include "tools/batch.h"
 #include "tools/commandline.h"
 #include "tools/interruption.h"
 #include "tools/standardstreams.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <cstdio>
 #include <vector>
@@ -35,8 +36,6 @@ int main(int argc, char* argv[])
 {
     // Before any thread is started, so that every thread leaves the signals to the watch.
     const Interruption::Watch interruptionWatch;
-    // Metafiles are played onto images, which needs fonts but no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(dropQtMessages);
     // The program is named by its file name alone, in the help's usage line as in messages.
     QByteArray name = argc > 0 ? QFileInfo(QFile::decodeName(argv[0])).fileName().toLocal8Bit() : QByteArray();
@@ -48,9 +47,9 @@ int main(int argc, char* argv[])
     arguments[0] = name.data();
     arguments.push_back(nullptr);
     int count = int(arguments.size()) - 1;
-    QGuiApplication application(count, arguments.data());
+    ReadingApplication application(count, arguments.data());
 
-    const CommandLine::Parsed parsed = CommandLine::parse(QGuiApplication::arguments(), isPicture);
+    const CommandLine::Parsed parsed = CommandLine::parse(QCoreApplication::arguments(), isPicture);
     switch (parsed.action) {
     case CommandLine::Parsed::Action::Help:
         std::fputs(qPrintable(parsed.text), stdout);
@@ -64,6 +63,11 @@ int main(int argc, char* argv[])
     case CommandLine::Parsed::Action::Convert:
         break;
     }
+
+    std::vector<QString> read;
+    for (const CommandLine::Job& job : parsed.jobs)
+        read.push_back(job.input);
+    application.prepareFor(read);
 
     const bool folderRun = !parsed.folder.isEmpty();
     std::vector<QString> inputs, outputs;

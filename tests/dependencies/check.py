@@ -6,10 +6,10 @@
 Dependencies point one way: platform/ includes only platform/; pixels/ (helpers for pixels and
 bytes) only pixels/; imaging/ (the picture model) platform/ and imaging/; view/ those and view/;
 a format (formats/NAME/) platform/, imaging/, pixels/, its own folder and only the formats it
-builds on; the codec table (formats/codectable.*, formats/standardformats.*) every format. The
-programs (app/, tools/, qtplugin/, thumbnailer/, gdkpixbuf/, gimp/) reach the formats only through
-the table: they include formats/codectable.h and formats/standardformats.h, never a format's own
-files.
+builds on; the codec table (formats/codectable.*, formats/standardformats.*,
+formats/readingapplication.*) every format. The programs (app/, tools/, qtplugin/, thumbnailer/,
+gdkpixbuf/, gimp/) reach the formats only through the table: they include those three headers,
+never a format's own files.
 Prints one line per include that breaks the rule and exits 1 when there is any."""
 import os, re, sys
 
@@ -25,7 +25,7 @@ BUILDS_ON = {
 }
 
 PROGRAMS = ('app', 'tools', 'qtplugin', 'thumbnailer', 'gdkpixbuf', 'gimp')
-TABLE = ('formats/codectable.h', 'formats/standardformats.h')
+TABLE = ('formats/codectable.h', 'formats/readingapplication.h', 'formats/standardformats.h')
 
 def allowed(source, include):
     """Whether the file at path source (relative to the root) may include include."""

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <span>
+
+class QCoreApplication;
+
+// The application object of a command-line program that reads pictures through the codec table:
+// a plain QCoreApplication, which starts in a few milliseconds, made over as a QGuiApplication on
+// the offscreen platform (fonts, no display) only when a file to be read draws text (a metafile,
+// Codec::drawsText), since Qt's fonts need one. Made in the main thread before any other thread.
+class ReadingApplication {
+public:
+    ReadingApplication(int& argc, char** argv);
+    ReadingApplication(const ReadingApplication&) = delete;
+    ReadingApplication& operator=(const ReadingApplication&) = delete;
+    ~ReadingApplication();
+
+    // Makes the application over as a QGuiApplication when one of fileNames is read by a codec
+    // that draws text, or is "-" (standard input, whose bytes are not known yet). Looks at each
+    // file's first bytes only. Call before reading, with no other thread running.
+    void prepareFor(std::span<const QString> fileNames);
+
+    // Whether the application is a QGuiApplication.
+    bool drawsText() const { return drawsText_; }
+
+private:
+    int& argc_;
+    char** argv_;
+    std::unique_ptr<QCoreApplication> application_;
+    bool drawsText_ = false;
+};
