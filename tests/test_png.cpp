@@ -1,4 +1,6 @@
+#include "formats/png/pngencoder.h"
 #include "formats/png/pngerrors.h"
+#include "formats/png/pngformat.h"
 #include "formats/png/pngobject.h"
 #include "platform/exceptions.h"
 #include "platform/memorystream.h"
@@ -9,6 +11,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QtEndian>
 #include <QTest>
 
 #include <algorithm>
@@ -835,6 +838,86 @@ private slots:
         reread.loadFromStream(again);
         QCOMPARE(reread.image().convertToFormat(QImage::Format_ARGB32),
                  object.image().convertToFormat(QImage::Format_ARGB32));
+    }
+
+    // The encoder the converter and the thumbnailer write with: the chunks a picture needs and
+    // no others, the smallest bit depth its palette allows, the pixels as they were.
+    void encoderWritesWhatThePictureNeeds_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<QByteArray>("chunks");   // the chunk types in order, IDAT once
+        QTest::addColumn<int>("colourType");
+        QTest::addColumn<int>("bitDepth");
+        QTest::addColumn<QList<QRgb>>("palette"); // as read back, where there is one
+
+        const auto indexed = [](int width, int height, QList<QRgb> table, int modulo) {
+            QImage image(width, height, QImage::Format_Indexed8);
+            image.setColorTable(table);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x)
+                    image.scanLine(y)[x] = uchar((x * 7 + y * 3) % modulo);
+            }
+            return image;
+        };
+        QList<QRgb> sixteen;
+        for (int i = 0; i < 16; ++i)
+            sixteen.append(qRgba(i * 16, 255 - i * 16, i, i == 5 ? 0 : 255));
+        QList<QRgb> full;
+        for (int i = 0; i < 256; ++i)
+            full.append(qRgb(i, i / 2, 255 - i));
+        QTest::newRow("two colours: 1 bit") << indexed(33, 5, {qRgb(0, 0, 0), qRgb(255, 255, 255)}, 2)
+                                            << QByteArray("IHDR PLTE IDAT IEND") << 3 << 1
+                                            << QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)};
+        QList<QRgb> sixteenRead = sixteen;
+        QTest::newRow("sixteen, one transparent: 4 bits, tRNS to it")
+            << indexed(17, 9, sixteen, 16) << QByteArray("IHDR PLTE tRNS IDAT IEND") << 3 << 4 << sixteenRead;
+        QTest::newRow("a 256-entry palette: 8 bits") << indexed(40, 30, full, 256)
+                                                     << QByteArray("IHDR PLTE IDAT IEND") << 3 << 8 << full;
+        QTest::newRow("indices beyond a short table: black entries up to them")
+            << indexed(10, 3, {qRgb(9, 9, 9), qRgb(200, 0, 0), qRgb(0, 200, 0)}, 6) << QByteArray("IHDR PLTE IDAT IEND")
+            << 3 << 4
+            << QList<QRgb>{qRgb(9, 9, 9), qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 0)};
+        QImage opaque(20, 10, QImage::Format_RGB32);
+        QImage translucent(20, 10, QImage::Format_ARGB32);
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                opaque.setPixel(x, y, qRgb(x * 12, y * 25, 7));
+                translucent.setPixel(x, y, qRgba(x * 12, y * 25, 7, x * 13));
+            }
+        }
+        QTest::newRow("opaque colours: RGB") << opaque << QByteArray("IHDR IDAT IEND") << 2 << 8 << QList<QRgb>{};
+        QTest::newRow("alpha: RGBA") << translucent << QByteArray("IHDR IDAT IEND") << 6 << 8 << QList<QRgb>{};
+    }
+
+    void encoderWritesWhatThePictureNeeds()
+    {
+        QFETCH(QImage, image);
+        QFETCH(QByteArray, chunks);
+        QFETCH(int, colourType);
+        QFETCH(int, bitDepth);
+        QFETCH(QList<QRgb>, palette);
+        const std::optional<QByteArray> file = PngEncoder::encode(image);
+        QVERIFY(file);
+        QByteArray types;
+        for (qsizetype at = 8; at + 8 <= file->size();) {
+            const quint32 length = qFromBigEndian<quint32>(file->constData() + at);
+            types += (types.isEmpty() ? "" : " ") + file->mid(at + 4, 4);
+            at += 12 + qsizetype(length);
+        }
+        QCOMPARE(types, chunks);
+        QCOMPARE(int(uchar(file->at(8 + 8 + 9))), colourType);
+        QCOMPARE(int(uchar(file->at(8 + 8 + 8))), bitDepth);
+
+        TMemoryStream in(*file);
+        const CodecImage read = PngFormat::read(in, CodecForm::Stored);
+        if (palette.isEmpty()) {
+            QCOMPARE(read.pixels.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32));
+            return;
+        }
+        QCOMPARE(read.pixels.colorTable(), palette);
+        QCOMPARE(read.pixels.format(), QImage::Format_Indexed8);
+        for (int y = 0; y < image.height(); ++y)
+            QVERIFY(std::equal(image.constScanLine(y), image.constScanLine(y) + image.width(), read.pixels.constScanLine(y)));
     }
 };
 

@@ -1,12 +1,10 @@
 #include "formats/png/pngcodec.h"
 
 #include "formats/png/pngchunks.h"
+#include "formats/png/pngencoder.h"
 #include "formats/png/pngerrors.h"
 #include "formats/png/pngformat.h"
 #include "platform/stream.h"
-
-#include <QBuffer>
-#include <QImageWriter>
 
 #include <algorithm>
 
@@ -31,12 +29,10 @@ void write(TStream& stream, const CodecImage& image, const CodecWriteSettings&)
     if (image.pixels.isNull())
         raiseFault(PngWriteFault::EmptyImage,
                    {QString::number(image.size.width()), QString::number(image.size.height())});
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image.pixels))
+    const std::optional<QByteArray> encoded = PngEncoder::encode(image.pixels);
+    if (!encoded)
         raiseFault(PngWriteFault::EncodeFailed);
-    stream.writeBuffer(buffer.data().constData(), buffer.data().size());
+    stream.writeBuffer(encoded->constData(), encoded->size());
 }
 
 } // namespace
