@@ -48,7 +48,9 @@ enum class CodecForm {
 };
 
 struct CodecWriteSettings {
-    int level = 9; // -1 (zlib's default, 6) to 12 for XYZ (formats/xyz/xyzbodywriter.h), 0 to 9 for zlib
+    // Where the format compresses: XYZ -1 (zlib's default, 6) to Codec::maxLevel, or its
+    // smallestLevel (formats/xyz/xyzbodywriter.h).
+    int level = 9;
 };
 
 // A file format as every program sees it: its name, the extensions its files carry, a test of a
@@ -75,6 +77,9 @@ struct Codec {
     // The highest compression level write() takes (CodecWriteSettings::level, from 0 up); 0 for a
     // format written at no level of the caller's choosing.
     int maxLevel = 0;
+    // A level beyond maxLevel that write() takes for the smallest files at any cost (XYZ: zopfli);
+    // 0 for none.
+    int smallestLevel = 0;
     // Whether reading draws text (a metafile's), whose fonts take a QGuiApplication.
     bool drawsText = false;
 

@@ -441,6 +441,8 @@ private slots:
         QTest::newRow("input alone") << QStringList{"a.png"};
         QTest::newRow("output of another format") << QStringList{"a.png", "a.bmp"};
         QTest::newRow("level 13") << QStringList{"a.png", "a.xyz", "--level", "13"};
+        QTest::newRow("--zopfli with --level") << QStringList{"a.png", "a.xyz", "--zopfli", "--level", "9"};
+        QTest::newRow("--zopfli for PNG") << QStringList{"a.xyz", "a.png", "--zopfli"};
         QTest::newRow("unknown option") << QStringList{"a.png", "a.xyz", "--fast"};
         QTest::newRow("-o without inputs") << QStringList{"-o", "."};
         QTest::newRow("--to gif") << QStringList{"a.png", "-o", ".", "--to", "gif"};
@@ -1004,6 +1006,17 @@ private slots:
         const QString plain = dir.filePath("default.xyz");
         QCOMPARE(runTool({png, plain}).exitCode, 0);
         QCOMPARE(readFile(plain), written[2]);
+
+        // The slow ways give the smallest files of the same picture.
+        const QString best = dir.filePath("best.xyz"), zopfli = dir.filePath("zopfli.xyz");
+        QCOMPARE(runTool({png, best, "--level", "12"}).exitCode, 0);
+        QCOMPARE(runTool({png, zopfli, "--zopfli"}).exitCode, 0);
+        QCOMPARE(readXYZ(zopfli)->image().convertToFormat(QImage::Format_RGB32), compressiblePicture());
+        QVERIFY2(readFile(best).size() < written[2].size() && readFile(zopfli).size() <= readFile(best).size(),
+                 qPrintable(QStringLiteral("9: %1, 12: %2, zopfli: %3")
+                                .arg(written[2].size())
+                                .arg(readFile(best).size())
+                                .arg(readFile(zopfli).size())));
     }
 
     void damagedXYZFailsWithItsMessageAndLeavesTheOutput()

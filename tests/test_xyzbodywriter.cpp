@@ -111,13 +111,18 @@ private slots:
         }
     }
 
-    // The slow levels give the smallest files.
+    // The slow levels give the smallest files, zopfli the smallest of all; zopfli's stream reads
+    // back as every other.
     void slowLevelsAreSmallest()
     {
         const QByteArray body = bodyOf(200000, 11);
         const qsizetype atNine = written(body, 9, 4096).size();
         for (int level = 10; level <= XYZBody::MaxLevel; ++level)
             QVERIFY2(written(body, level, 4096).size() <= atNine, qPrintable(QStringLiteral("level %1").arg(level)));
+        const QByteArray zopfli = written(body, XYZBody::ZopfliLevel, 4096);
+        QVERIFY(zopfli.size() <= written(body, XYZBody::MaxLevel, 4096).size());
+        QCOMPARE(readBack(zopfli), body);
+        QCOMPARE(zopfli.left(2), XYZFixtures::zlibStream(body, 9).left(2));
     }
 
     void destinationThatTakesNothing()

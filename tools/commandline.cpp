@@ -133,6 +133,9 @@ Parsed parse(const QStringList& arguments, const std::function<bool(const QStrin
                                    " smallest, slowly. Default: 9.",
                                    "N",
                                    "9");
+    const QCommandLineOption zopfli("zopfli",
+                                    "XYZ output: the smallest files, by zopfli (15 iterations); some hundred"
+                                    " times slower than --level 9.");
     const QCommandLineOption quantize("quantize",
                                       "XYZ output: reduces a picture of more than 256 colours to 256 (libimagequant).");
     const QCommandLineOption dither("dither", "With --quantize: dithering from 0 (none) to 1 (full). Default: 1.",
@@ -150,7 +153,7 @@ Parsed parse(const QStringList& arguments, const std::function<bool(const QStrin
         "index0-transparent",
         "PNG output of an indexed picture: palette index 0 fully transparent, as the game leaves it out (by default "
         "the palette stays opaque).");
-    parser.addOptions({level, quantize, dither, transparent, keyColour, index0Transparent});
+    parser.addOptions({level, zopfli, quantize, dither, transparent, keyColour, index0Transparent});
     parser.addPositionalArgument("INPUT", "Picture to convert; - for standard input.");
     parser.addPositionalArgument("OUTPUT", "File to write, without -o; - for standard output.", "[OUTPUT]");
 
@@ -176,6 +179,11 @@ Parsed parse(const QStringList& arguments, const std::function<bool(const QStrin
     if (!levelOk || parsed.settings.level < 0 || parsed.settings.level > maxLevel)
         return usageError(
             QStringLiteral("--level takes a number from 0 to %1, not \"%2\"").arg(maxLevel).arg(parser.value(level)));
+    if (parser.isSet(zopfli)) {
+        if (parser.isSet(level))
+            return usageError(QStringLiteral("--zopfli and --level each choose how XYZ output is compressed: give one"));
+        parsed.settings.level = CodecTable::byName(u"XYZ")->smallestLevel;
+    }
     parsed.settings.quantize = parser.isSet(quantize);
     parsed.settings.index0Transparent = parser.isSet(index0Transparent);
     if (parser.isSet(jobs)) {
@@ -276,8 +284,9 @@ Parsed parse(const QStringList& arguments, const std::function<bool(const QStrin
         const auto xyzOnly = [](const QString& option, const QString& why) {
             return usageError(QStringLiteral("%1 is for XYZ output, not PNG (%2)").arg(option, why));
         };
-        if (parser.isSet(level))
-            return xyzOnly(QStringLiteral("--level"), QStringLiteral("PNG output is compressed at a level of its own"));
+        if (parser.isSet(level) || parser.isSet(zopfli))
+            return xyzOnly(QLatin1String(parser.isSet(level) ? "--level" : "--zopfli"),
+                           QStringLiteral("PNG output is compressed at a level of its own"));
         if (parser.isSet(quantize))
             return xyzOnly(QStringLiteral("--quantize"), QStringLiteral("a PNG file holds any number of colours"));
         if (parser.isSet(transparent))

@@ -30,7 +30,7 @@ struct Transparent {
 
 struct Settings {
     Target target = Target::XYZ;
-    int level = 9;         // of an XYZ output, 0 to 12 (formats/xyz/xyzbodywriter.h)
+    int level = 9;         // of an XYZ output: 0 to 12, or the codec's smallestLevel (--zopfli)
     bool quantize = false; // reduce more than 256 colours instead of refusing
     float dither = 1.0f;   // of --quantize, 0 to 1
     Transparent transparent;

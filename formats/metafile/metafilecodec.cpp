@@ -21,5 +21,5 @@ CodecImage read(TStream& stream, CodecForm)
 
 } // namespace
 
-constinit const Codec WmfCodec{"WMF", WmfExtensions, WmfReader::signature, nullptr, read, nullptr, 0, true};
-constinit const Codec EmfCodec{"EMF", EmfExtensions, EmfReader::signature, nullptr, read, nullptr, 0, true};
+constinit const Codec WmfCodec{"WMF", WmfExtensions, WmfReader::signature, nullptr, read, nullptr, 0, 0, true};
+constinit const Codec EmfCodec{"EMF", EmfExtensions, EmfReader::signature, nullptr, read, nullptr, 0, 0, true};

@@ -8,9 +8,11 @@
 #include <QtEndian>
 
 #include <libdeflate.h>
+#include <zopfli/zopfli.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -35,6 +37,8 @@ EncoderChoice encoderFor(int level)
         {Encoder::Libdeflate, 11},
         {Encoder::Libdeflate, 12},
     }};
+    if (level >= ZopfliLevel)
+        return {Encoder::Zopfli, ZopfliIterations};
     return Table[size_t(std::clamp(level < 0 ? 6 : level, MinLevel, MaxLevel))];
 }
 
@@ -135,11 +139,11 @@ private:
     TCompressionStream stream_;
 };
 
-// libdeflate, which compresses in one shot: the body is collected, then compressed whole.
+// libdeflate and zopfli, which compress in one shot: the body is collected, then compressed whole.
 class WholeSink final : public XYZBodyWriter::Sink {
 public:
-    WholeSink(TStream& destination, int level, int recordedLevel, qsizetype bodyBytes)
-        : destination_(destination), level_(level), recordedLevel_(recordedLevel)
+    WholeSink(TStream& destination, XYZBody::EncoderChoice encoder, int recordedLevel, qsizetype bodyBytes)
+        : destination_(destination), encoder_(encoder), recordedLevel_(recordedLevel)
     {
         body_.reserve(size_t(bodyBytes));
     }
@@ -148,8 +152,32 @@ public:
 
     void finish() override
     {
+        if (encoder_.encoder == XYZBody::Encoder::Zopfli)
+            finishWithZopfli();
+        else
+            finishWithLibdeflate();
+    }
+
+private:
+    void finishWithZopfli()
+    {
+        ZopfliOptions options;
+        ZopfliInitOptions(&options);
+        options.numiterations = encoder_.level;
+        unsigned char* out = nullptr;
+        size_t size = 0;
+        ZopfliCompress(&options, ZOPFLI_FORMAT_ZLIB, body_.data(), body_.size(), &out, &size);
+        const std::unique_ptr<unsigned char, decltype(&std::free)> owned(out, &std::free);
+        if (!out || size < 2)
+            throw std::bad_alloc();
+        std::vector<uchar>().swap(body_);
+        writeAll(destination_, out, qsizetype(size));
+    }
+
+    void finishWithLibdeflate()
+    {
         using Compressor = std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>;
-        const Compressor compressor(libdeflate_alloc_compressor(level_), &libdeflate_free_compressor);
+        const Compressor compressor(libdeflate_alloc_compressor(encoder_.level), &libdeflate_free_compressor);
         if (!compressor)
             throw std::bad_alloc();
         const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), body_.size());
@@ -162,9 +190,8 @@ public:
         writeAll(destination_, out.get(), qsizetype(size));
     }
 
-private:
     TStream& destination_;
-    int level_;
+    XYZBody::EncoderChoice encoder_;
     int recordedLevel_;
     std::vector<uchar> body_;
 };
@@ -182,7 +209,8 @@ XYZBodyWriter::XYZBodyWriter(TStream& destination, int level, qsizetype bodyByte
         sink_ = std::make_unique<ZlibSink>(destination, choice.level);
         break;
     case XYZBody::Encoder::Libdeflate:
-        sink_ = std::make_unique<WholeSink>(destination, choice.level, level < 0 ? 6 : level, bodyBytes);
+    case XYZBody::Encoder::Zopfli:
+        sink_ = std::make_unique<WholeSink>(destination, choice, level < 0 ? 6 : level, bodyBytes);
         break;
     }
 }

@@ -16,6 +16,8 @@ class TStream;
 //
 // Level 0 is stored blocks of 65,535 bytes, as zlib's compress2() makes them; levels 10 to 12
 // are libdeflate's slow best, for the smallest files. -1 stands for zlib's default, level 6.
+// ZopfliLevel, above them and offered apart, is zopfli at 15 iterations: smaller files still,
+// at some hundred times level 9's time.
 // Whatever the encoder, the zlib header records the level as zlib would (its FLEVEL bits), and
 // every stream reads back through any zlib reader.
 namespace XYZBody {
@@ -23,15 +25,17 @@ namespace XYZBody {
 constexpr int MinLevel = 0;
 constexpr int MaxLevel = 12;
 constexpr int DefaultLevel = 9;
+constexpr int ZopfliLevel = 13;
+constexpr int ZopfliIterations = 15;
 
-enum class Encoder : quint8 { Stored, Zlib, Libdeflate };
+enum class Encoder : quint8 { Stored, Zlib, Libdeflate, Zopfli };
 
 struct EncoderChoice {
     Encoder encoder;
     int level; // the encoder's own level
 };
 
-// The encoder and its level for one of ours (-1 to MaxLevel).
+// The encoder and its level for one of ours (-1 to ZopfliLevel).
 EncoderChoice encoderFor(int level);
 
 } // namespace XYZBody
@@ -46,7 +50,7 @@ EncoderChoice encoderFor(int level);
 // zlib encoder finishes its stream as TCompressionStream does; the others drop what they hold.
 class XYZBodyWriter {
 public:
-    // level from -1 to XYZBody::MaxLevel.
+    // level from -1 to XYZBody::ZopfliLevel.
     XYZBodyWriter(TStream& destination, int level, qsizetype bodyBytes);
     XYZBodyWriter(const XYZBodyWriter&) = delete;
     XYZBodyWriter& operator=(const XYZBodyWriter&) = delete;
