@@ -6,9 +6,16 @@
 
 #include <algorithm>
 
-ReadingApplication::ReadingApplication(int& argc, char** argv)
-    : argc_(argc), argv_(argv), application_(std::make_unique<QCoreApplication>(argc, argv))
+namespace {
+
+void dropQtMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+} // namespace
+
+ReadingApplication::ReadingApplication(int& argc, char** argv) : argc_(argc), argv_(argv)
 {
+    qInstallMessageHandler(dropQtMessages);
+    application_ = std::make_unique<QCoreApplication>(argc, argv);
 }
 
 ReadingApplication::~ReadingApplication() = default;

@@ -11,6 +11,8 @@ class QCoreApplication;
 // a plain QCoreApplication, which starts in a few milliseconds, made over as a QGuiApplication on
 // the offscreen platform (fonts, no display) only when a file to be read draws text (a metafile,
 // Codec::drawsText), since Qt's fonts need one. Made in the main thread before any other thread.
+// The programs report on standard error only what they were asked to do and why a file failed:
+// Qt's own notes (such as the offscreen platform's) are not for their users, and are dropped.
 class ReadingApplication {
 public:
     ReadingApplication(int& argc, char** argv);

@@ -19,12 +19,6 @@
 
 namespace {
 
-// The converter reports on standard error only what it was asked to do and why a file failed;
-// Qt's own notes (such as the offscreen platform's) are not for its users.
-void dropQtMessages(QtMsgType, const QMessageLogContext&, const QString&)
-{
-}
-
 bool isPicture(const QString& fileName)
 {
     return CodecTable::byExtension(fileNameExtension(fileName)) != nullptr;
@@ -36,7 +30,6 @@ int main(int argc, char* argv[])
 {
     // Before any thread is started, so that every thread leaves the signals to the watch.
     const Interruption::Watch interruptionWatch;
-    qInstallMessageHandler(dropQtMessages);
     // The program is named by its file name alone, in the help's usage line as in messages.
     QByteArray name = argc > 0 ? QFileInfo(QFile::decodeName(argv[0])).fileName().toLocal8Bit() : QByteArray();
     if (name.isEmpty())
