@@ -1,21 +1,25 @@
 // Which encoder and level an XYZ body is best compressed with, for each of the converter's
 // levels 1 to 9: the body (palette and indices) of several pictures compressed in one shot by
-// zlib at its levels 1 to 9 and by libdeflate at its levels 1 to 12, each timed and sized in this
-// one run. For each zlib level L it prints the fastest encoder and level whose output is no
-// larger than zlib's at L on every picture and that takes less time than zlib at L on every
-// picture (processor time, which other work on the machine does not inflate); that is what XYZ level L should be (formats/xyz/xyzcompression.cpp holds the table,
-// and the README says it). Pictures: the 4096 x 4096 drawing of bench_xyz, the converter
-// benchmark's 320 x 240 sprite sheets, and pictures made like a 2D game's: a 320 x 240
-// background, a 480 x 256 tile sheet and a 288 x 256 sheet of figures on index 0.
+// zlib at its levels 1 to 9, by libdeflate at its levels 1 to 12 and, on the small pictures, by
+// zopfli at 15 iterations, each timed and sized in this one run. For each zlib level L it prints
+// the fastest encoder and level whose output is no larger than zlib's at L on every picture and
+// that takes less time than zlib at L on every picture (processor time, which other work on the
+// machine does not inflate): that is what XYZ level L should be (formats/xyz/xyzbodywriter.cpp
+// holds the table, and the README says it). Then libdeflate 12, the smallest-files level,
+// against zopfli. Pictures: the 4096 x 4096 drawing of bench_xyz, the converter benchmark's
+// 320 x 240 sprite sheets, and pictures made like a 2D game's: a 320 x 240 background, a
+// 480 x 256 tile sheet and a 288 x 256 sheet of figures on index 0.
 
 #include "bench/ratioreporter.h"
 
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <zlib.h>
+#include <zopfli/zopfli.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -103,13 +107,28 @@ std::vector<Picture> pictures()
 }
 
 struct Encoder {
-    std::string name; // "zlib 6", "libdeflate 12"
+    std::string name; // "zlib 6", "libdeflate 12", "zopfli 15"
     bool deflateLib = false;
-    int level = 0;
+    int level = 0;          // zopfli's: its iterations
+    bool zopfli = false;
 };
+
+// zopfli takes minutes on the 4096 x 4096 drawing: it is measured on the small pictures only.
+constexpr size_t ZopfliMaxBody = size_t(1) << 20;
 
 std::vector<unsigned char> compressed(const Encoder& encoder, const std::vector<unsigned char>& body)
 {
+    if (encoder.zopfli) {
+        ZopfliOptions options;
+        ZopfliInitOptions(&options);
+        options.numiterations = encoder.level;
+        unsigned char* out = nullptr;
+        size_t size = 0;
+        ZopfliCompress(&options, ZOPFLI_FORMAT_ZLIB, body.data(), body.size(), &out, &size);
+        std::vector<unsigned char> result(out, out + size);
+        std::free(out);
+        return result;
+    }
     if (encoder.deflateLib) {
         libdeflate_compressor* c = libdeflate_alloc_compressor(encoder.level);
         std::vector<unsigned char> out(libdeflate_zlib_compress_bound(c, body.size()));
@@ -160,10 +179,13 @@ int main(int argc, char** argv)
         encoders.push_back({"zlib " + std::to_string(level), false, level});
     for (int level = 1; level <= 12; ++level)
         encoders.push_back({"libdeflate " + std::to_string(level), true, level});
+    encoders.push_back({"zopfli 15", false, 15, true});
 
     std::map<std::string, size_t> sizes;
     for (const Encoder& encoder : encoders) {
         for (const Picture& picture : all) {
+            if (encoder.zopfli && picture.body.size() > ZopfliMaxBody)
+                continue;
             sizes[nameOf(encoder, picture)] = compressed(encoder, picture.body).size();
             benchmark::RegisterBenchmark(nameOf(encoder, picture).c_str(), compressBody, &encoder, &picture)
                 ->Unit(benchmark::kMillisecond)
@@ -178,9 +200,22 @@ int main(int argc, char** argv)
     std::printf("\nsizes in bytes, time in ms:\n");
     for (const Picture& picture : all) {
         std::printf("%s (body %zu bytes)\n", picture.name.c_str(), picture.body.size());
-        for (const Encoder& encoder : encoders)
-            std::printf("  %-14s %10zu %10.3f\n", encoder.name.c_str(), sizes[nameOf(encoder, picture)],
-                        reporter.medians[nameOf(encoder, picture)]);
+        for (const Encoder& encoder : encoders) {
+            if (sizes.contains(nameOf(encoder, picture)))
+                std::printf("  %-14s %10zu %10.3f\n", encoder.name.c_str(), sizes[nameOf(encoder, picture)],
+                            reporter.medians[nameOf(encoder, picture)]);
+        }
+    }
+    // The smallest-files level against zopfli (aim: at most 1.03 times its bytes in a tenth of
+    // its time or less).
+    const Encoder& best = encoders[encoders.size() - 2];
+    const Encoder& zopfli = encoders.back();
+    std::printf("\n%s against %s, bytes and time:\n", best.name.c_str(), zopfli.name.c_str());
+    for (const Picture& picture : all) {
+        const std::string ours = nameOf(best, picture), theirs = nameOf(zopfli, picture);
+        if (sizes.contains(theirs))
+            std::printf("  %-26s bytes %.3f  time %.3f\n", picture.name.c_str(), double(sizes[ours]) / double(sizes[theirs]),
+                        reporter.medians[ours] / reporter.medians[theirs]);
     }
     std::printf("\nfor each zlib level, the fastest encoder at most as large and faster on every picture:\n");
     for (int level = 1; level <= 9; ++level) {
@@ -188,6 +223,8 @@ int main(int argc, char** argv)
         const Encoder* best = nullptr;
         double bestTime = 0;
         for (const Encoder& candidate : encoders) {
+            if (candidate.zopfli)
+                continue;
             bool fits = true;
             double time = 0;
             for (const Picture& picture : all) {
