@@ -5,8 +5,11 @@
 // zlib at the same level in this one process, one file after another, each written to disk.
 // The floor to XYZ writes the very bytes the converter writes (checked once before the runs);
 // the floor back to PNG writes an indexed PNG through libpng's own writer.
-// Aims on two cores: the default run at most the floor's time (default / floor <= 1), and
-// --jobs 2 at least 1.6 times as fast as --jobs 1 (jobs 1 / jobs 2 >= 1.6).
+// Aims on two cores: the default run at most 0.7 times the floor's time (default / floor <= 0.7),
+// and --jobs 2 at least 1.8 times as fast as --jobs 1 (jobs 1 / jobs 2 >= 1.8). Also one
+// 4096 x 4096 XYZ file at level 9 converted to XYZ at level 0, against a floor that reads the
+// file, inflates it with one uncompress() and deflates it with one compress2() at level 0 and
+// writes it (aim: at most 0.9).
 
 #include "bench/ratioreporter.h"
 
@@ -218,6 +221,67 @@ void backFloor(benchmark::State& state, const Folders* folders)
     }
 }
 
+constexpr int LargeSidePx = 4096;
+
+// The large XYZ file: runs along gradients with specks, at zlib level 9.
+bool writeLargeXYZ(const QString& path)
+{
+    std::vector<unsigned char> body(768 + size_t(LargeSidePx) * LargeSidePx);
+    for (size_t i = 0; i < 768; ++i)
+        body[i] = (unsigned char)(i * 37);
+    quint32 state = 1;
+    for (int y = 0; y < LargeSidePx; ++y) {
+        for (int x = 0; x < LargeSidePx; ++x) {
+            state = state * 1664525u + 1013904223u;
+            body[768 + size_t(y) * LargeSidePx + size_t(x)] =
+                (unsigned char)((state >> 28) == 0 ? state >> 20 : (x / 64 + y / 48) % 250);
+        }
+    }
+    std::vector<unsigned char> file(8 + compressBound(uLong(body.size())));
+    std::memcpy(file.data(), "XYZ1\0\x10\0\x10", 8);
+    uLongf size = uLongf(file.size() - 8);
+    return compress2(file.data() + 8, &size, body.data(), uLong(body.size()), 9) == Z_OK
+           && writeFile(path, file.data(), 8 + size);
+}
+
+void largeToStoredOurs(benchmark::State& state, QString input, QString output)
+{
+    for (auto _ : state) {
+        QFile::remove(output);
+        if (!runConverter({input, output, "--level", "0"})) {
+            state.SkipWithError("vistrel-xyz failed");
+            break;
+        }
+    }
+}
+
+void largeToStoredFloor(benchmark::State& state, QString input, QString output)
+{
+    std::vector<unsigned char> body(768 + size_t(LargeSidePx) * LargeSidePx);
+    for (auto _ : state) {
+        QFile::remove(output);
+        QFile in(input);
+        if (!in.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("cannot read the large file");
+            break;
+        }
+        const QByteArray file = in.readAll();
+        uLongf size = uLongf(body.size());
+        std::vector<unsigned char> out(8 + compressBound(uLong(body.size())));
+        uLongf outSize = uLongf(out.size() - 8);
+        if (uncompress(body.data(), &size, reinterpret_cast<const Bytef*>(file.constData() + 8), uLong(file.size() - 8)) != Z_OK
+            || compress2(out.data() + 8, &outSize, body.data(), uLong(body.size()), 0) != Z_OK) {
+            state.SkipWithError("floor failed");
+            break;
+        }
+        std::memcpy(out.data(), file.constData(), 8);
+        if (!writeFile(output, out.data(), 8 + outSize)) {
+            state.SkipWithError("floor could not write");
+            break;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -228,7 +292,9 @@ int main(int argc, char** argv)
                     dir.filePath("floor-back")};
     for (const QString& folder : {folders.pictures, folders.floorXYZ, folders.floorBack})
         QDir().mkpath(folder);
-    if (!writeInputs(folders.pictures) || !runConverter({"-r", folders.pictures, "-o", folders.xyz})) {
+    const QString large = dir.filePath("large.xyz");
+    if (!writeInputs(folders.pictures) || !runConverter({"-r", folders.pictures, "-o", folders.xyz})
+        || !writeLargeXYZ(large)) {
         std::fprintf(stderr, "bench_convert: the inputs could not be made\n");
         return 1;
     }
@@ -260,12 +326,16 @@ int main(int argc, char** argv)
     reg("back default", convertOurs, folders.xyz, folders.back, QString("png"), QStringList{});
     reg("back jobs 1", convertOurs, folders.xyz, folders.back, QString("png"), QStringList{"--jobs", "1"});
     reg("back jobs 2", convertOurs, folders.xyz, folders.back, QString("png"), QStringList{"--jobs", "2"});
+    reg("large to level 0 floor", largeToStoredFloor, large, dir.filePath("large-floor.xyz"));
+    reg("large to level 0", largeToStoredOurs, large, dir.filePath("large-ours.xyz"));
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("1,000 PNG to XYZ, default run against the floor (aim <= 1)", "to XYZ default", "to XYZ floor");
-    reporter.printRatio("1,000 PNG to XYZ, --jobs 1 against --jobs 2 (aim >= 1.6)", "to XYZ jobs 1", "to XYZ jobs 2");
-    reporter.printRatio("1,000 XYZ to PNG, default run against the floor (aim <= 1)", "back default", "back floor");
-    reporter.printRatio("1,000 XYZ to PNG, --jobs 1 against --jobs 2 (aim >= 1.6)", "back jobs 1", "back jobs 2");
+    reporter.printRatio("1,000 PNG to XYZ, default run against the floor (aim <= 0.7)", "to XYZ default", "to XYZ floor");
+    reporter.printRatio("1,000 PNG to XYZ, --jobs 1 against --jobs 2 (aim >= 1.8)", "to XYZ jobs 1", "to XYZ jobs 2");
+    reporter.printRatio("1,000 XYZ to PNG, default run against the floor (aim <= 0.7)", "back default", "back floor");
+    reporter.printRatio("1,000 XYZ to PNG, --jobs 1 against --jobs 2 (aim >= 1.8)", "back jobs 1", "back jobs 2");
+    reporter.printRatio("4096 x 4096 XYZ to XYZ at level 0 against inflate and deflate (aim <= 0.9)", "large to level 0",
+                        "large to level 0 floor");
     benchmark::Shutdown();
     return 0;
 }
