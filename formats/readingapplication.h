@@ -25,9 +25,6 @@ public:
     // file's first bytes only. Call before reading, with no other thread running.
     void prepareFor(std::span<const QString> fileNames);
 
-    // Whether the application is a QGuiApplication.
-    bool drawsText() const { return drawsText_; }
-
 private:
     int& argc_;
     char** argv_;

@@ -9,12 +9,12 @@ class TFileStream;
 class TStream;
 
 // Writes a file so that it replaces the old one whole or not at all: the bytes go to a temporary
-// file beside the target, and commit() renames it over the target, when it replaces a file
-// after flushing it to the disk (a new file replaces nothing a crash could lose, and appears
-// whole or not at all all the same). Until then an existing target is untouched; destroyed
-// without a commit, the temporary file is removed. Many replacements can share one flush:
-// closeUnflushed() each, flushClosed() once for all, then commit() each. A new file gets the old one's permissions, or read-write for the owner and read for
-// everyone else.
+// file beside the target, and commit() renames it over the target. A file that replaces another
+// is flushed to the disk first; a new file is not (it replaces nothing a crash could lose, and
+// the rename makes it appear whole or not at all). Until then an existing target is untouched;
+// destroyed without a commit, the temporary file is removed. Many replacements can share one
+// flush: closeUnflushed() each, flushClosed() once for all, then commit() each. A new file gets
+// the old one's permissions, or read-write for the owner and read for everyone else.
 //  - Made: EFCreateError "Datei %s kann nicht erstellt werden. %s" (the target's full path and the
 //    system's reason) when no temporary file can be made beside the target.
 //  - stream(): a TFileStream whose failures name the target as given, not the temporary file.

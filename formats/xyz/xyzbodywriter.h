@@ -11,8 +11,8 @@ class TStream;
 // pictures like the game's (bench_xyz_levels), gives files at least as small as zlib's at that
 // level in less time:
 //
-//   level      0       1-3     4            5            6            7-9     10-12
-//   encoder    stored  zlib 1-3 libdeflate 4 libdeflate 6 libdeflate 7 zlib 7-9 libdeflate 10-12
+//   level     0        1-3       4             5             6             7-9       10-12
+//   encoder   stored   zlib 1-3  libdeflate 4  libdeflate 6  libdeflate 7  zlib 7-9  libdeflate 10-12
 //
 // Level 0 is stored blocks of 65,535 bytes, as zlib's compress2() makes them; levels 10 to 12
 // are libdeflate's slow best, for the smallest files. -1 stands for zlib's default, level 6.
@@ -24,7 +24,6 @@ namespace XYZBody {
 
 constexpr int MinLevel = 0;
 constexpr int MaxLevel = 12;
-constexpr int DefaultLevel = 9;
 constexpr int ZopfliLevel = 13;
 constexpr int ZopfliIterations = 15;
 
