@@ -93,7 +93,7 @@ bool run(png_structp png, png_infop info, Plan& plan, Output& output, std::size_
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_write_fn(png, &output, append, noFlush);
-    png_set_compression_level(png, 9);
+    png_set_compression_level(png, 6);
     png_set_compression_buffer_size(png, chunkBytes);
     png_set_IHDR(png, info, png_uint_32(plan.pixels.width()), png_uint_32(plan.pixels.height()), plan.bitDepth,
                  plan.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
