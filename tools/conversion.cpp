@@ -45,6 +45,9 @@ private:
 
 QImage opaqueTable(QImage indexed)
 {
+    // Left alone when it is opaque already: a new colour table would copy the pixels.
+    if (std::ranges::all_of(indexed.colorTable(), [](QRgb color) { return qAlpha(color) == 255; }))
+        return indexed;
     QList<QRgb> table = indexed.colorTable();
     for (QRgb& color : table)
         color |= ~RGB_MASK;

@@ -3,6 +3,7 @@
 #include "imaging/imagelimits.h"
 #include "pixels/imagecolors.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,9 +16,10 @@ namespace {
 std::array<bool, 256> usedEntries(const QImage& indexed)
 {
     std::array<bool, 256> used{};
+    const int width = indexed.width();
     for (int y = 0; y < indexed.height(); ++y) {
         const uchar* line = indexed.constScanLine(y);
-        for (int x = 0; x < indexed.width(); ++x)
+        for (int x = 0; x < width; ++x)
             used[line[x]] = true;
     }
     return used;
@@ -94,8 +96,11 @@ bool usesAlpha(const QImage& image, Alpha alpha)
         return alpha == Alpha::BelowHalf ? ImageColors::transparentAlpha(color) : qAlpha(color) < 255;
     };
     if (image.format() == QImage::Format_Indexed8) {
-        const std::array<bool, 256> used = usedEntries(image);
         const QList<QRgb> table = image.colorTable();
+        // Only the pixels of an entry that counts can use alpha: most palettes have none.
+        if (std::none_of(table.begin(), table.end(), counts))
+            return false;
+        const std::array<bool, 256> used = usedEntries(image);
         for (qsizetype i = 0; i < table.size(); ++i) {
             if (used[i] && counts(table[i]))
                 return true;
