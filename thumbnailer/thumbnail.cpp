@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace Thumbnail {
@@ -17,43 +18,50 @@ constexpr int FieldBits = 21;
 constexpr quint64 FieldMask = (quint64(1) << FieldBits) - 1;
 constexpr qint64 MaxPackedPixels = qint64(FieldMask / 255);
 
-// The average colour of each kx x ky block, the blocks that fit whole.
-QImage averageBlocks(const QImage& indexed, int kx, int ky)
+// The sum of kx palette entries, packed: four running sums, so that the additions of one do not
+// wait for those of another.
+quint64 packedSum(const uchar* row, int kx, const std::array<quint64, 256>& entries)
 {
-    const int outWidth = indexed.width() / kx;
-    const int outHeight = indexed.height() / ky;
+    quint64 s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    int i = 0;
+    for (; i + 4 <= kx; i += 4) {
+        s0 += entries[row[i]];
+        s1 += entries[row[i + 1]];
+        s2 += entries[row[i + 2]];
+        s3 += entries[row[i + 3]];
+    }
+    for (; i < kx; ++i)
+        s0 += entries[row[i]];
+    return s0 + s1 + s2 + s3;
+}
+
+// The blocks of averageBlocks() whose rows run from oyBegin to oyEnd, into outWidth pixels a row
+// of out, the start of the first row, lineBytes apart (threads share no QImage call that writes).
+void averageBlockRows(const QImage& indexed, int kx, int ky, const std::array<quint64, 256>& entries, uchar* out,
+                      qsizetype lineBytes, int outWidth, int oyBegin, int oyEnd)
+{
     const quint64 count = quint64(kx) * quint64(ky);
     const bool packed = qint64(count) <= MaxPackedPixels;
-    std::array<quint64, 256> entries{};
-    const QList<QRgb> table = indexed.colorTable();
-    for (qsizetype i = 0; i < std::min<qsizetype>(table.size(), 256); ++i) {
-        entries[size_t(i)] = quint64(qRed(table[i])) | quint64(qGreen(table[i])) << FieldBits
-            | quint64(qBlue(table[i])) << (2 * FieldBits);
-    }
-    QImage out(outWidth, outHeight, QImage::Format_RGB32);
     // Packed sums per block, or (for blocks too large to pack) red, green and blue apart.
     std::vector<quint64> sums(size_t(outWidth) * (packed ? 1 : 3));
-    for (int oy = 0; oy < outHeight; ++oy) {
+    for (int oy = oyBegin; oy < oyEnd; ++oy) {
         std::fill(sums.begin(), sums.end(), 0);
         for (int y = oy * ky; y < (oy + 1) * ky; ++y) {
             const uchar* row = indexed.constScanLine(y);
-            for (int ox = 0; ox < outWidth; ++ox) {
+            for (int ox = 0; ox < outWidth; ++ox, row += kx) {
                 if (packed) {
-                    quint64 sum = 0;
-                    for (int i = 0; i < kx; ++i)
-                        sum += entries[*row++];
-                    sums[size_t(ox)] += sum;
-                } else {
-                    for (int i = 0; i < kx; ++i) {
-                        const quint64 entry = entries[*row++];
-                        sums[size_t(3 * ox)] += entry & FieldMask;
-                        sums[size_t(3 * ox + 1)] += (entry >> FieldBits) & FieldMask;
-                        sums[size_t(3 * ox + 2)] += entry >> (2 * FieldBits);
-                    }
+                    sums[size_t(ox)] += packedSum(row, kx, entries);
+                    continue;
+                }
+                for (int i = 0; i < kx; ++i) {
+                    const quint64 entry = entries[row[i]];
+                    sums[size_t(3 * ox)] += entry & FieldMask;
+                    sums[size_t(3 * ox + 1)] += (entry >> FieldBits) & FieldMask;
+                    sums[size_t(3 * ox + 2)] += entry >> (2 * FieldBits);
                 }
             }
         }
-        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(oy));
+        QRgb* line = reinterpret_cast<QRgb*>(out + oy * lineBytes);
         for (int ox = 0; ox < outWidth; ++ox) {
             quint64 r, g, b;
             if (packed) {
@@ -69,6 +77,36 @@ QImage averageBlocks(const QImage& indexed, int kx, int ky)
             line[ox] = qRgb(int((r + count / 2) / count), int((g + count / 2) / count), int((b + count / 2) / count));
         }
     }
+}
+
+// Below this many pixels a second thread costs more than it saves.
+constexpr qint64 ParallelPixels = qint64(1) << 20;
+
+// The average colour of each kx x ky block, the blocks that fit whole; a large image in two
+// halves at once.
+QImage averageBlocks(const QImage& indexed, int kx, int ky)
+{
+    std::array<quint64, 256> entries{};
+    const QList<QRgb> table = indexed.colorTable();
+    for (qsizetype i = 0; i < std::min<qsizetype>(table.size(), 256); ++i) {
+        entries[size_t(i)] = quint64(qRed(table[i])) | quint64(qGreen(table[i])) << FieldBits
+            | quint64(qBlue(table[i])) << (2 * FieldBits);
+    }
+    QImage out(indexed.width() / kx, indexed.height() / ky, QImage::Format_RGB32);
+    const int outHeight = out.height();
+    uchar* const bits = out.bits();
+    const auto rows = [&](int begin, int end) {
+        averageBlockRows(indexed, kx, ky, entries, bits, out.bytesPerLine(), out.width(), begin, end);
+    };
+    if (qint64(indexed.width()) * indexed.height() < ParallelPixels || outHeight < 2) {
+        rows(0, outHeight);
+        return out;
+    }
+    // The two halves write rows of their own.
+    const int half = outHeight / 2;
+    std::thread lower(rows, half, outHeight);
+    rows(0, half);
+    lower.join();
     return out;
 }
 
