@@ -16,6 +16,9 @@
 #include <vector>
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -28,6 +31,13 @@ bool isPicture(const QString& fileName)
 
 int main(int argc, char* argv[])
 {
+#if defined(__GLIBC__)
+    // A batch allocates and frees the same few buffers (files, images, the encoders' state) once a
+    // file: kept in the heap instead of handed back to the system each time, they cost no page
+    // faults and no flushes of the address space the next time.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
     // Before any thread is started, so that every thread leaves the signals to the watch.
     const Interruption::Watch interruptionWatch;
     // The program is named by its file name alone, in the help's usage line as in messages.
