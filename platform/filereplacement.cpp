@@ -63,6 +63,23 @@ void renameOver(const QString& from, const QString& to)
 #endif
 }
 
+// Gives the temporary file the target's permissions, or read-write for the owner and read for
+// everyone else when there is no target.
+void givePermissions(const QString& temporary, const QString& target)
+{
+#if defined(Q_OS_WIN)
+    const QFileDevice::Permissions permissions = QFileInfo::exists(target)
+        ? QFile::permissions(target)
+        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+              | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QFile::setPermissions(temporary, permissions);
+#else
+    struct stat status {};
+    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &status) == 0 ? status.st_mode & 0777 : 0644;
+    ::chmod(QFile::encodeName(temporary).constData(), mode);
+#endif
+}
+
 } // namespace
 
 FileReplacement::FileReplacement(const QString& fileName)
@@ -99,11 +116,7 @@ void FileReplacement::commit()
     if (stream_ && replacesFile_)
         stream_->flushToDisk();
     stream_.reset();
-    const QFileDevice::Permissions permissions = QFileInfo::exists(target_)
-        ? QFile::permissions(target_)
-        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
-              | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    QFile::setPermissions(temporary_, permissions);
+    givePermissions(temporary_, target_);
     renameOver(temporary_, target_);
     committed_ = true;
 }

@@ -143,6 +143,27 @@ private slots:
         QSKIP("the file size limit is a POSIX resource limit");
 #endif
     }
+
+    // A replacement keeps the permissions of the file it replaces; a new file is read-write for
+    // its owner and readable for everyone else, whatever the temporary file had.
+    void replacementKeepsPermissions()
+    {
+        QTemporaryDir dir;
+        const QString kept = dir.filePath("kept.xyz"), made = dir.filePath("made.xyz");
+        QFile old(kept);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup;
+        QVERIFY(QFile::setPermissions(kept, ownerOnly));
+        for (const QString& name : {kept, made}) {
+            FileReplacement file(name);
+            file.stream().writeBuffer("new", 3);
+            file.commit();
+        }
+        QCOMPARE(QFile::permissions(kept), ownerOnly);
+        QCOMPARE(QFile::permissions(made), ownerOnly | QFileDevice::ReadOther);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStreams)
