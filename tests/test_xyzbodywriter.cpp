@@ -80,7 +80,7 @@ private slots:
         QFETCH(qsizetype, size);
         QFETCH(qsizetype, piece);
         const QByteArray body = bodyOf(size, quint32(size));
-        for (int level = -1; level <= XYZBody::MaxLevel; ++level) {
+        for (int level = -1; level <= XYZBodyWriter::MaxLevel; ++level) {
             const QByteArray stream = written(body, level, piece);
             QVERIFY2(readBack(stream) == body, qPrintable(QStringLiteral("level %1").arg(level)));
         }
@@ -90,9 +90,9 @@ private slots:
     void zlibLevelsGiveZlibsBytes()
     {
         const QByteArray body = bodyOf(3 * 65535 + 17, 7);
-        for (int level = 0; level <= XYZBody::MaxLevel; ++level) {
-            const XYZBody::Encoder encoder = XYZBody::encoderFor(level).encoder;
-            if (encoder == XYZBody::Encoder::Libdeflate)
+        for (int level = 0; level <= XYZBodyWriter::MaxLevel; ++level) {
+            const XYZBodyWriter::Encoder encoder = XYZBodyWriter::encoderFor(level).encoder;
+            if (encoder == XYZBodyWriter::Encoder::Libdeflate)
                 continue;
             QVERIFY2(written(body, level, 4096) == XYZFixtures::zlibStream(body, level),
                      qPrintable(QStringLiteral("level %1").arg(level)));
@@ -104,7 +104,7 @@ private slots:
     void headerRecordsTheLevel()
     {
         const QByteArray body = bodyOf(5000, 3);
-        for (int level = 0; level <= XYZBody::MaxLevel; ++level) {
+        for (int level = 0; level <= XYZBodyWriter::MaxLevel; ++level) {
             const QByteArray stream = written(body, level, 5000);
             const int zlibsLevel = std::min(level, 9);
             QCOMPARE(stream.left(2), XYZFixtures::zlibStream(body, zlibsLevel).left(2));
@@ -117,10 +117,10 @@ private slots:
     {
         const QByteArray body = bodyOf(200000, 11);
         const qsizetype atNine = written(body, 9, 4096).size();
-        for (int level = 10; level <= XYZBody::MaxLevel; ++level)
+        for (int level = 10; level <= XYZBodyWriter::MaxLevel; ++level)
             QVERIFY2(written(body, level, 4096).size() <= atNine, qPrintable(QStringLiteral("level %1").arg(level)));
-        const QByteArray zopfli = written(body, XYZBody::ZopfliLevel, 4096);
-        QVERIFY(zopfli.size() <= written(body, XYZBody::MaxLevel, 4096).size());
+        const QByteArray zopfli = written(body, XYZBodyWriter::ZopfliLevel, 4096);
+        QVERIFY(zopfli.size() <= written(body, XYZBodyWriter::MaxLevel, 4096).size());
         QCOMPARE(readBack(zopfli), body);
         QCOMPARE(zopfli.left(2), XYZFixtures::zlibStream(body, 9).left(2));
     }

@@ -17,9 +17,7 @@
 #include <new>
 #include <vector>
 
-namespace XYZBody {
-
-EncoderChoice encoderFor(int level)
+XYZBodyWriter::EncoderChoice XYZBodyWriter::encoderFor(int level)
 {
     // Measured with bench_xyz_levels: at 1 to 3 and 7 to 9 no libdeflate level is both as small
     // and faster on every picture; at 4 to 6 the libdeflate level named is.
@@ -40,10 +38,8 @@ EncoderChoice encoderFor(int level)
     }};
     if (level >= ZopfliLevel)
         return {Encoder::Zopfli, ZopfliIterations};
-    return Table[size_t(std::clamp(level < 0 ? 6 : level, MinLevel, MaxLevel))];
+    return Table[size_t(std::clamp(level < 0 ? 6 : level, 0, MaxLevel))];
 }
-
-} // namespace XYZBody
 
 namespace {
 
@@ -143,7 +139,7 @@ private:
 // libdeflate and zopfli, which compress in one shot: the body is collected, then compressed whole.
 class WholeSink final : public XYZBodyWriter::Sink {
 public:
-    WholeSink(TStream& destination, XYZBody::EncoderChoice encoder, int recordedLevel, qsizetype bodyBytes)
+    WholeSink(TStream& destination, XYZBodyWriter::EncoderChoice encoder, int recordedLevel, qsizetype bodyBytes)
         : destination_(destination), encoder_(encoder), recordedLevel_(recordedLevel)
     {
         body_.reserve(size_t(bodyBytes));
@@ -153,7 +149,7 @@ public:
 
     void finish() override
     {
-        if (encoder_.encoder == XYZBody::Encoder::Zopfli)
+        if (encoder_.encoder == XYZBodyWriter::Encoder::Zopfli)
             finishWithZopfli();
         else
             finishWithLibdeflate();
@@ -192,7 +188,7 @@ private:
     }
 
     TStream& destination_;
-    XYZBody::EncoderChoice encoder_;
+    XYZBodyWriter::EncoderChoice encoder_;
     int recordedLevel_;
     std::vector<uchar> body_;
 };
@@ -201,16 +197,16 @@ private:
 
 XYZBodyWriter::XYZBodyWriter(TStream& destination, int level, qsizetype bodyBytes)
 {
-    const XYZBody::EncoderChoice choice = XYZBody::encoderFor(level);
+    const XYZBodyWriter::EncoderChoice choice = encoderFor(level);
     switch (choice.encoder) {
-    case XYZBody::Encoder::Stored:
+    case XYZBodyWriter::Encoder::Stored:
         sink_ = std::make_unique<StoredSink>(destination);
         break;
-    case XYZBody::Encoder::Zlib:
+    case XYZBodyWriter::Encoder::Zlib:
         sink_ = std::make_unique<ZlibSink>(destination, choice.level);
         break;
-    case XYZBody::Encoder::Libdeflate:
-    case XYZBody::Encoder::Zopfli:
+    case XYZBodyWriter::Encoder::Libdeflate:
+    case XYZBodyWriter::Encoder::Zopfli:
         sink_ = std::make_unique<WholeSink>(destination, choice, level < 0 ? 6 : level, bodyBytes);
         break;
     }

@@ -6,8 +6,8 @@
 
 class TStream;
 
-// The compressed body of an XYZ file (the palette and the indices, one zlib stream) as the
-// writers make it at the levels 0 to 12. Each level is made by the encoder that, measured on
+// The compressed body of an XYZ file (the palette and the indices, one zlib stream) as every
+// writer makes it, at the levels 0 to 12. Each level is made by the encoder that, measured on
 // pictures like the game's (bench_xyz_levels), gives files at least as small as zlib's at that
 // level in less time:
 //
@@ -20,28 +20,10 @@ class TStream;
 // at some hundred times level 9's time.
 // Whatever the encoder, the zlib header records the level as zlib would (its FLEVEL bits), and
 // every stream reads back through any zlib reader.
-namespace XYZBody {
-
-constexpr int MinLevel = 0;
-constexpr int MaxLevel = 12;
-constexpr int ZopfliLevel = 13;
-constexpr int ZopfliIterations = 15;
-
-enum class Encoder : quint8 { Stored, Zlib, Libdeflate, Zopfli };
-
-struct EncoderChoice {
-    Encoder encoder;
-    int level; // the encoder's own level
-};
-
-// The encoder and its level for one of ours (-1 to ZopfliLevel).
-EncoderChoice encoderFor(int level);
-
-} // namespace XYZBody
-
-// Compresses what is written to it into one zlib stream at one of the levels above and writes
-// the stream to a destination. The body's size is told in advance, so that the encoders that
-// work in one shot collect it in one allocation.
+//
+// The writer compresses what is written to it into one zlib stream at one of the levels above
+// and writes the stream to a destination. The body's size is told in advance, so that the
+// encoders that work in one shot collect it in one allocation.
 //  - write(): takes every byte; the streaming encoders pass full buffers on to the destination.
 //  - finish(): ends the stream and writes the rest.
 // A destination that takes fewer bytes than offered raises EWriteError "Stream-Schreibfehler", a
@@ -49,7 +31,19 @@ EncoderChoice encoderFor(int level);
 // zlib encoder finishes its stream as TCompressionStream does; the others drop what they hold.
 class XYZBodyWriter {
 public:
-    // level from -1 to XYZBody::ZopfliLevel.
+    static constexpr int MaxLevel = 12;
+    static constexpr int ZopfliLevel = 13;
+    static constexpr int ZopfliIterations = 15;
+
+    enum class Encoder : quint8 { Stored, Zlib, Libdeflate, Zopfli };
+    struct EncoderChoice {
+        Encoder encoder;
+        int level; // the encoder's own level
+    };
+    // The encoder and its level for one of ours (-1 to ZopfliLevel).
+    static EncoderChoice encoderFor(int level);
+
+    // level from -1 to ZopfliLevel.
     XYZBodyWriter(TStream& destination, int level, qsizetype bodyBytes);
     XYZBodyWriter(const XYZBodyWriter&) = delete;
     XYZBodyWriter& operator=(const XYZBodyWriter&) = delete;

@@ -47,5 +47,5 @@ void write(TStream& stream, const CodecImage& image, const CodecWriteSettings& s
 
 } // namespace
 
-constinit const Codec XyzCodec{"XYZ", Extensions, signature, headerSize, read, write, XYZBody::MaxLevel,
-                                XYZBody::ZopfliLevel};
+constinit const Codec XyzCodec{"XYZ", Extensions, signature, headerSize, read, write, XYZBodyWriter::MaxLevel,
+                                XYZBodyWriter::ZopfliLevel};
