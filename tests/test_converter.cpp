@@ -411,6 +411,25 @@ QImage withTransparentParts()
     return image;
 }
 
+// count copies of one noisy 600 x 600 BMP in folder, 0.bmp to count-1.bmp: noisy pictures
+// compress slowly at level 9, so a batch of them takes far longer than a test waits for it.
+bool writeSlowBatch(const QString& folder, int count, quint32 seed)
+{
+    QImage noise(600, 600, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, qRgb(int(seed >> 29) * 36, int(seed >> 26 & 7) * 36, int(seed >> 24 & 3) * 85));
+        }
+    if (!noise.save(folder + "/0.bmp"))
+        return false;
+    for (int i = 1; i < count; ++i) {
+        if (!QFile::copy(folder + "/0.bmp", folder + QString("/%1.bmp").arg(i)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Indexed)
@@ -921,17 +940,7 @@ private slots:
         QFETCH(int, signal);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath("in"));
-        // Noisy pictures compress slowly at level 9: the batch takes far longer than the test waits.
-        QImage noise(600, 600, QImage::Format_RGB32);
-        quint32 state = 5;
-        for (int y = 0; y < noise.height(); ++y)
-            for (int x = 0; x < noise.width(); ++x) {
-                state = state * 1664525u + 1013904223u;
-                noise.setPixel(x, y, qRgb(int(state >> 29) * 36, int(state >> 26 & 7) * 36, int(state >> 24 & 3) * 85));
-            }
-        QVERIFY(noise.save(dir.filePath("in/0.bmp")));
-        for (int i = 1; i < 400; ++i)
-            QVERIFY(QFile::copy(dir.filePath("in/0.bmp"), dir.filePath(QString("in/%1.bmp").arg(i))));
+        QVERIFY(writeSlowBatch(dir.filePath("in"), 400, 5));
         const QString out = dir.filePath("out");
 
         QProcess process;
@@ -1609,16 +1618,7 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath("in"));
-        QImage noise(600, 600, QImage::Format_RGB32);
-        quint32 state = 7;
-        for (int y = 0; y < noise.height(); ++y)
-            for (int x = 0; x < noise.width(); ++x) {
-                state = state * 1664525u + 1013904223u;
-                noise.setPixel(x, y, qRgb(int(state >> 29) * 36, int(state >> 26 & 7) * 36, int(state >> 24 & 3) * 85));
-            }
-        QVERIFY(noise.save(dir.filePath("in/0.bmp")));
-        for (int i = 1; i < 200; ++i)
-            QVERIFY(QFile::copy(dir.filePath("in/0.bmp"), dir.filePath(QString("in/%1.bmp").arg(i))));
+        QVERIFY(writeSlowBatch(dir.filePath("in"), 200, 7));
         const Run run = interruptOnTerminal({"-r", dir.filePath("in"), "-o", dir.filePath("out")},
                                             "of 200 files, 0 failed", SIGINT);
         QCOMPARE(run.exitCode, -1);

@@ -162,13 +162,7 @@ QByteArray wmfShape(Shape shape, WmfBuilder b = wmfStart())
         b.add(0x0418, {ly(110), lx(150), ly(30), lx(40)});
         break;
     case Shape::Text: {
-        QByteArray font;
-        for (int v : {-40, 0, 0, 0, 700})
-            append16(font, quint16(v));
-        font.append(8, '\0');
-        font.append("DejaVu Sans");
-        font.append(32 - 11, '\0');
-        b.addRaw(0x02FB, font).add(0x012D, {0});
+        b.addRaw(0x02FB, logFontA(-40, 700, 0, "DejaVu Sans")).add(0x012D, {0});
         b.add(0x0209, {lo(NavyRef), hi(NavyRef)}).add(0x012E, {0});
         b.add(0x0521, {2, 'H' | 'i' << 8, ly(50), lx(50)});                  // TEXTOUT
         break;

@@ -306,13 +306,8 @@ void TestThumbnailer::drawsAMetafilesText()
     const auto metafile = [](bool withText) {
         MetafileFixtures::WmfBuilder b;
         b.add(0x0209, {0, 0}); // SETTEXTCOLOR black
-        QByteArray font;
-        for (int v : {-400, 0, 0, 0, 700})
-            append16(font, quint16(v));
-        font.append(8, '\0');
-        font.append("DejaVu Sans");
-        font.append(32 - 11, '\0');
-        b.addRaw(0x02FB, font).add(0x012D, {0}); // CREATEFONTINDIRECT, SELECTOBJECT
+        // CREATEFONTINDIRECT, SELECTOBJECT
+        b.addRaw(0x02FB, MetafileFixtures::logFontA(-400, 700, 0, "DejaVu Sans")).add(0x012D, {0});
         if (withText)
             b.add(0x0521, {2, 'H' | 'i' << 8, 500, 100}); // TEXTOUT "Hi"
         return b.file(1440, 1440, 1440);
