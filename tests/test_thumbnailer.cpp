@@ -64,6 +64,8 @@ private slots:
     void averagesEveryPixel();
     void roundsTheAverage_data();
     void roundsTheAverage();
+    void blocksMatchTheirAverages_data();
+    void blocksMatchTheirAverages();
     void namesTheInput_data();
     void namesTheInput();
     void runsAsTheEntrySays_data();
@@ -153,6 +155,58 @@ void TestThumbnailer::roundsTheAverage()
     const QImage thumbnail = Thumbnail::scaledDown(picture, 1);
     QCOMPARE(thumbnail.size(), QSize(1, 1));
     QCOMPARE(QString::number(thumbnail.pixel(0, 0), 16), QString::number(expected, 16));
+}
+
+void TestThumbnailer::blocksMatchTheirAverages_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("block");
+    QTest::newRow("small, blocks of 11") << 352 << 11;
+    QTest::newRow("large, blocks of 8") << 1024 << 8;
+    QTest::newRow("large, blocks of 11") << 1408 << 11;
+    QTest::newRow("large, blocks of 3") << 1152 << 3;
+}
+
+// Pixels of random indices through a palette of random colours: each thumbnail pixel is its
+// block's average, rounded, whichever way (threads, lookups of pairs) the blocks are summed.
+void TestThumbnailer::blocksMatchTheirAverages()
+{
+    QFETCH(int, side);
+    QFETCH(int, block);
+    quint32 state = 7;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    QList<QRgb> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.append(next() | 0xff000000u);
+    const QImage picture = indexedImage(side, side, palette, [&](int, int) { return next() & 255; });
+    const int longest = side / block;
+    const QImage thumbnail = Thumbnail::scaledDown(picture, longest);
+    QCOMPARE(thumbnail.size(), QSize(longest, longest));
+    const quint64 count = quint64(block) * quint64(block);
+    for (int oy = 0; oy < longest; ++oy) {
+        for (int ox = 0; ox < longest; ++ox) {
+            quint64 r = 0, g = 0, b = 0;
+            for (int y = oy * block; y < (oy + 1) * block; ++y) {
+                for (int x = ox * block; x < (ox + 1) * block; ++x) {
+                    const QRgb c = palette[picture.constScanLine(y)[x]];
+                    r += quint64(qRed(c));
+                    g += quint64(qGreen(c));
+                    b += quint64(qBlue(c));
+                }
+            }
+            const QRgb expected = qRgb(int((r + count / 2) / count), int((g + count / 2) / count),
+                                       int((b + count / 2) / count));
+            if (thumbnail.pixel(ox, oy) != expected)
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3, not %4")
+                                     .arg(ox)
+                                     .arg(oy)
+                                     .arg(thumbnail.pixel(ox, oy), 8, 16)
+                                     .arg(expected, 8, 16)));
+        }
+    }
 }
 
 void TestThumbnailer::namesTheInput_data()

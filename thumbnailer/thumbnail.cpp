@@ -18,12 +18,45 @@ constexpr int FieldBits = 21;
 constexpr quint64 FieldMask = (quint64(1) << FieldBits) - 1;
 constexpr qint64 MaxPackedPixels = qint64(FieldMask / 255);
 
+using Entries = std::array<quint64, 256>;
+
+// The packed entries of every pair of indices, the first in the low byte: one lookup adds two
+// pixels. Worth its 512 KiB only for large images.
+using PairEntries = std::vector<quint64>;
+
+PairEntries pairEntries(const Entries& entries)
+{
+    PairEntries pairs(size_t(256) * 256);
+    for (size_t second = 0; second < 256; ++second) {
+        quint64* row = pairs.data() + second * 256;
+        for (size_t first = 0; first < 256; ++first)
+            row[first] = entries[first] + entries[second];
+    }
+    return pairs;
+}
+
+inline size_t pairAt(const uchar* pixels)
+{
+    return size_t(pixels[0]) | size_t(pixels[1]) << 8;
+}
+
 // The sum of kx palette entries, packed: four running sums, so that the additions of one do not
-// wait for those of another.
-quint64 packedSum(const uchar* row, int kx, const std::array<quint64, 256>& entries)
+// wait for those of another, two pixels a lookup when pairs are given.
+quint64 packedSum(const uchar* row, int kx, const Entries& entries, const PairEntries& pairs)
 {
     quint64 s0 = 0, s1 = 0, s2 = 0, s3 = 0;
     int i = 0;
+    if (!pairs.empty()) {
+        const quint64* pair = pairs.data();
+        for (; i + 8 <= kx; i += 8) {
+            s0 += pair[pairAt(row + i)];
+            s1 += pair[pairAt(row + i + 2)];
+            s2 += pair[pairAt(row + i + 4)];
+            s3 += pair[pairAt(row + i + 6)];
+        }
+        for (; i + 2 <= kx; i += 2)
+            s0 += pair[pairAt(row + i)];
+    }
     for (; i + 4 <= kx; i += 4) {
         s0 += entries[row[i]];
         s1 += entries[row[i + 1]];
@@ -37,8 +70,8 @@ quint64 packedSum(const uchar* row, int kx, const std::array<quint64, 256>& entr
 
 // The blocks of averageBlocks() whose rows run from oyBegin to oyEnd, into outWidth pixels a row
 // of out, the start of the first row, lineBytes apart (threads share no QImage call that writes).
-void averageBlockRows(const QImage& indexed, int kx, int ky, const std::array<quint64, 256>& entries, uchar* out,
-                      qsizetype lineBytes, int outWidth, int oyBegin, int oyEnd)
+void averageBlockRows(const QImage& indexed, int kx, int ky, const Entries& entries, const PairEntries& pairs,
+                      uchar* out, qsizetype lineBytes, int outWidth, int oyBegin, int oyEnd)
 {
     const quint64 count = quint64(kx) * quint64(ky);
     const bool packed = qint64(count) <= MaxPackedPixels;
@@ -50,7 +83,7 @@ void averageBlockRows(const QImage& indexed, int kx, int ky, const std::array<qu
             const uchar* row = indexed.constScanLine(y);
             for (int ox = 0; ox < outWidth; ++ox, row += kx) {
                 if (packed) {
-                    sums[size_t(ox)] += packedSum(row, kx, entries);
+                    sums[size_t(ox)] += packedSum(row, kx, entries, pairs);
                     continue;
                 }
                 for (int i = 0; i < kx; ++i) {
@@ -79,14 +112,14 @@ void averageBlockRows(const QImage& indexed, int kx, int ky, const std::array<qu
     }
 }
 
-// Below this many pixels a second thread costs more than it saves.
-constexpr qint64 ParallelPixels = qint64(1) << 20;
+// From this many pixels on, a second thread and the pair lookups pay for themselves.
+constexpr qint64 LargePixels = qint64(1) << 20;
 
 // The average colour of each kx x ky block, the blocks that fit whole; a large image in two
 // halves at once.
 QImage averageBlocks(const QImage& indexed, int kx, int ky)
 {
-    std::array<quint64, 256> entries{};
+    Entries entries{};
     const QList<QRgb> table = indexed.colorTable();
     for (qsizetype i = 0; i < std::min<qsizetype>(table.size(), 256); ++i) {
         entries[size_t(i)] = quint64(qRed(table[i])) | quint64(qGreen(table[i])) << FieldBits
@@ -95,10 +128,12 @@ QImage averageBlocks(const QImage& indexed, int kx, int ky)
     QImage out(indexed.width() / kx, indexed.height() / ky, QImage::Format_RGB32);
     const int outHeight = out.height();
     uchar* const bits = out.bits();
+    const bool large = qint64(indexed.width()) * indexed.height() >= LargePixels;
+    const PairEntries pairs = large && kx > 1 ? pairEntries(entries) : PairEntries();
     const auto rows = [&](int begin, int end) {
-        averageBlockRows(indexed, kx, ky, entries, bits, out.bytesPerLine(), out.width(), begin, end);
+        averageBlockRows(indexed, kx, ky, entries, pairs, bits, out.bytesPerLine(), out.width(), begin, end);
     };
-    if (qint64(indexed.width()) * indexed.height() < ParallelPixels || outHeight < 2) {
+    if (!large || outHeight < 2) {
         rows(0, outHeight);
         return out;
     }
