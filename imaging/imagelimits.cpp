@@ -16,14 +16,14 @@ std::atomic<qint64> allocatedSoFar = 0;
 
 bool sideFits(qint64 side)
 {
-    return side >= 0 && side <= MaxSidePx;
+    return ImageBounds::fits(side, 0);
 }
 
 } // namespace
 
 bool fits(qint64 width, qint64 height)
 {
-    return sideFits(width) && sideFits(height) && (width == 0 || height <= MaxPixels / width);
+    return ImageBounds::fits(width, height);
 }
 
 void checkPixels(qint64 width, qint64 height)

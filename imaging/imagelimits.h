@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/imagebounds.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QtGlobal>
@@ -15,9 +17,9 @@ class TStream;
 // wide). Formats that are read whole into memory are bounded by the same byte count.
 namespace ImageLimits {
 
-inline constexpr qint64 MaxPixels = qint64(1) << 27;
-inline constexpr qint64 MaxSidePx = (qint64(1) << 24) - 1;
-inline constexpr qint64 MaxFileBytes = qint64(1) << 29;
+inline constexpr qint64 MaxPixels = ImageBounds::MaxPixels;
+inline constexpr qint64 MaxSidePx = ImageBounds::MaxSidePx;
+inline constexpr qint64 MaxFileBytes = ImageBounds::MaxFileBytes;
 
 // Whether an image of width x height pixels may be allocated: both sides from 0 to MaxSidePx
 // and width x height pixels (in 64-bit arithmetic) at most MaxPixels.

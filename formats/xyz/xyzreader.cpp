@@ -3,39 +3,32 @@
 #include "formats/xyz/xyzerrors.h"
 #include "formats/xyz/xyzwholebody.h"
 #include "imaging/imagelimits.h"
-#include "pixels/bytefields.h"
 #include "platform/decompressionstream.h"
 #include "platform/stream.h"
 
+#include <algorithm>
 #include <array>
-#include <cstring>
 #include <memory>
+#include <optional>
 
 namespace XYZReader {
 
 namespace {
 
-constexpr qint64 PaletteBytes = 768;
+constexpr qint64 PaletteBytes = XYZBody::PaletteBytes;
 // Pixel indices are inflated in pieces of this size and expanded through the palette at once.
 constexpr qint64 PieceBytes = 256 * 1024;
-
-quint16 readSide(TStream& source)
-{
-    uchar bytes[2];
-    if (source.read(bytes, 2) != 2)
-        raiseFault(XYZFault::Header);
-    return ByteFields::u16(bytes);
-}
 
 } // namespace
 
 QSize readHeader(TStream& source)
 {
-    char magic[4];
-    if (source.read(magic, 4) != 4 || std::memcmp(magic, Magic, 4) != 0)
+    unsigned char header[XYZBody::HeaderBytes];
+    const qint64 got = source.read(header, sizeof header);
+    const std::optional<XYZBody::Sides> sides = XYZBody::sides(header, size_t(std::max<qint64>(got, 0)));
+    if (!sides)
         raiseFault(XYZFault::Header);
-    const int width = readSide(source);
-    return QSize(width, readSide(source));
+    return QSize(sides->width, sides->height);
 }
 
 namespace {

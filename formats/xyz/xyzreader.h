@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/xyz/xyzbody.h"
+
 #include <QImage>
 #include <QList>
 #include <QRgb>
@@ -20,8 +22,7 @@ class TStream;
 // the zlib stream; the trailing check enforces that as far as the source has been fetched.
 namespace XYZReader {
 
-// The magic every XYZ file starts with.
-inline constexpr char Magic[4] = {'X', 'Y', 'Z', '1'};
+using XYZBody::Magic;
 
 // What the pixels become: their colours through the palette (for drawing), or the palette
 // indices as read, in a Format_Indexed8 image whose colour table is the palette (for keeping

@@ -1,8 +1,7 @@
 #include "formats/xyz/xyzwholebody.h"
 
+#include "formats/xyz/xyzbody.h"
 #include "platform/stream.h"
-
-#include <libdeflate.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,33 +12,7 @@ namespace XYZWholeBody {
 
 namespace {
 
-constexpr qint64 PaletteBytes = 768;
-
-struct DecompressorDeleter {
-    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
-
-// The most compressed bytes taken whole for a body of bodyBytes: fixed Huffman codes spend up
-// to 9 bits on a literal, so any stream an encoder makes stays below this; a longer one is left
-// to the chunked reader rather than read into memory at once.
-qint64 wholeBound(qint64 bodyBytes)
-{
-    return bodyBytes + bodyBytes / 8 + 65536;
-}
-
-// Inflates compressed (count bytes) into out (capacity bytes); true only when the stream uses
-// every compressed byte and fills out exactly.
-bool inflateExactly(const uchar* compressed, size_t count, uchar* out, size_t capacity)
-{
-    thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
-        libdeflate_alloc_decompressor());
-    if (!decompressor)
-        return false;
-    size_t usedIn = 0, madeOut = 0;
-    const libdeflate_result result
-        = libdeflate_zlib_decompress_ex(decompressor.get(), compressed, count, out, capacity, &usedIn, &madeOut);
-    return result == LIBDEFLATE_SUCCESS && usedIn == count && madeOut == capacity;
-}
+constexpr qint64 PaletteBytes = XYZBody::PaletteBytes;
 
 void takePalette(const uchar* bytes, QList<QRgb>& palette)
 {
@@ -56,7 +29,7 @@ bool read(TStream& source, QImage& image, QList<QRgb>& palette)
     const qint64 compressedBytes = source.size() - start;
     const qint64 pixelCount = image.isNull() ? 0 : qint64(image.width()) * image.height();
     const qint64 bodyBytes = PaletteBytes + pixelCount;
-    if (compressedBytes <= 0 || compressedBytes > wholeBound(bodyBytes))
+    if (compressedBytes <= 0 || quint64(compressedBytes) > XYZBody::wholeBound(quint64(bodyBytes)))
         return false;
     std::unique_ptr<uchar[]> compressed(new (std::nothrow) uchar[size_t(compressedBytes)]);
     if (!compressed)
@@ -73,7 +46,7 @@ bool read(TStream& source, QImage& image, QList<QRgb>& palette)
         // expanded to its colour from the front: pixel i's colour ends before index i + 1 begins.
         uchar* buffer = image.bits();
         uchar* body = buffer + (pixelCount * 4 - bodyBytes);
-        if (!inflateExactly(compressed.get(), size_t(compressedBytes), body, size_t(bodyBytes)))
+        if (!XYZBody::inflateExactly(compressed.get(), size_t(compressedBytes), body, size_t(bodyBytes)))
             return giveUp();
         QList<QRgb> colours;
         takePalette(body, colours);
@@ -89,7 +62,7 @@ bool read(TStream& source, QImage& image, QList<QRgb>& palette)
         // it has moved.
         uchar* pixels = image.bits();
         uchar* body = pixels - PaletteBytes;
-        if (!inflateExactly(compressed.get(), size_t(compressedBytes), body, size_t(bodyBytes)))
+        if (!XYZBody::inflateExactly(compressed.get(), size_t(compressedBytes), body, size_t(bodyBytes)))
             return giveUp();
         QList<QRgb> colours;
         takePalette(body, colours);
@@ -102,7 +75,7 @@ bool read(TStream& source, QImage& image, QList<QRgb>& palette)
         palette = std::move(colours);
     } else {
         std::unique_ptr<uchar[]> body(new (std::nothrow) uchar[size_t(bodyBytes)]);
-        if (!body || !inflateExactly(compressed.get(), size_t(compressedBytes), body.get(), size_t(bodyBytes)))
+        if (!body || !XYZBody::inflateExactly(compressed.get(), size_t(compressedBytes), body.get(), size_t(bodyBytes)))
             return giveUp();
         QList<QRgb> colours;
         takePalette(body.get(), colours);

@@ -7,9 +7,9 @@ Dependencies point one way: platform/ includes only platform/; pixels/ (helpers 
 bytes) only pixels/; imaging/ (the picture model) platform/ and imaging/; view/ those and view/;
 a format (formats/NAME/) platform/, imaging/, pixels/, its own folder and only the formats it
 builds on; the codec table (formats/codectable.*, formats/standardformats.*,
-formats/readingapplication.*) every format. The programs (app/, tools/, qtplugin/, thumbnailer/,
-gdkpixbuf/, gimp/) reach the formats only through the table: they include those three headers,
-never a format's own files.
+formats/readingapplication.*, formats/plaincodecs.*) every format. The programs (app/, tools/,
+qtplugin/, thumbnailer/, gdkpixbuf/, gimp/) reach the formats only through the table: they
+include those four headers, never a format's own files.
 Prints one line per include that breaks the rule and exits 1 when there is any."""
 import os, re, sys
 
@@ -25,7 +25,8 @@ BUILDS_ON = {
 }
 
 PROGRAMS = ('app', 'tools', 'qtplugin', 'thumbnailer', 'gdkpixbuf', 'gimp')
-TABLE = ('formats/codectable.h', 'formats/readingapplication.h', 'formats/standardformats.h')
+TABLE = ('formats/codectable.h', 'formats/readingapplication.h', 'formats/standardformats.h',
+         'formats/plaincodecs.h')
 
 def allowed(source, include):
     """Whether the file at path source (relative to the root) may include include."""
