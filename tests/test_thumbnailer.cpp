@@ -1,6 +1,7 @@
 // vistrel-xyz-thumbnailer: the size of a thumbnail, the scaling (every pixel averaged, never
 // enlarged) and the program as a file manager runs it, through the Exec line of its entry.
 
+#include "thumbnailer/indexedthumbnail.h"
 #include "thumbnailer/thumbnail.h"
 #include "tests/metafilefixtures.h"
 #include "tests/xyzfixtures.h"
@@ -66,6 +67,8 @@ private slots:
     void roundsTheAverage();
     void blocksMatchTheirAverages_data();
     void blocksMatchTheirAverages();
+    void areasMatchTheirAverages_data();
+    void areasMatchTheirAverages();
     void namesTheInput_data();
     void namesTheInput();
     void runsAsTheEntrySays_data();
@@ -105,7 +108,7 @@ void TestThumbnailer::averagesEveryPixel_data()
     QTest::addColumn<int>("longest");
     QTest::newRow("4096 square by blocks of 32") << QSize(4096, 4096) << 128;
     QTest::newRow("odd sizes, blocks and a rest") << QSize(1001, 333) << 128;
-    QTest::newRow("less than twice: Qt's scaling alone") << QSize(200, 150) << 128;
+    QTest::newRow("less than twice: by area alone") << QSize(200, 150) << 128;
     QTest::newRow("blocks too large to sum packed") << QSize(20001, 3) << 2;
 }
 
@@ -205,6 +208,61 @@ void TestThumbnailer::blocksMatchTheirAverages()
                                      .arg(oy)
                                      .arg(thumbnail.pixel(ox, oy), 8, 16)
                                      .arg(expected, 8, 16)));
+        }
+    }
+}
+
+void TestThumbnailer::areasMatchTheirAverages_data()
+{
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QSize>("to");
+    QTest::newRow("160 x 120 to 128 x 96, as 320 x 240 after blocks of 2") << QSize(160, 120) << QSize(128, 96);
+    QTest::newRow("7 x 5 to 3 x 2") << QSize(7, 5) << QSize(3, 2);
+    QTest::newRow("a row of 10 to 3") << QSize(10, 1) << QSize(3, 1);
+    QTest::newRow("to one pixel") << QSize(9, 4) << QSize(1, 1);
+    QTest::newRow("same size") << QSize(5, 3) << QSize(5, 3);
+}
+
+// Random colours brought down by area: each pixel of the result is the average of the source
+// pixels weighed by how much of each it covers, computed here pixel by pixel in two dimensions.
+void TestThumbnailer::areasMatchTheirAverages()
+{
+    QFETCH(QSize, from);
+    QFETCH(QSize, to);
+    IndexedThumbnail::Rgb32 image;
+    image.sides = {from.width(), from.height()};
+    quint32 state = 11;
+    for (int i = 0; i < from.width() * from.height(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        image.pixels.push_back(0xff000000u | state >> 8);
+    }
+    const IndexedThumbnail::Rgb32 averaged = IndexedThumbnail::areaAveraged(image, {to.width(), to.height()});
+    QCOMPARE(averaged.sides.width, to.width());
+    QCOMPARE(averaged.sides.height, to.height());
+    // In units of 1 / (from x to) of a side: source pixel x spans [x * to, (x + 1) * to), target
+    // pixel t spans [t * from, (t + 1) * from).
+    const auto overlap = [](qint64 x, qint64 t, qint64 fromSide, qint64 toSide) {
+        return std::max<qint64>(0, std::min((x + 1) * toSide, (t + 1) * fromSide) - std::max(x * toSide, t * fromSide));
+    };
+    const quint64 total = quint64(from.width()) * quint64(from.height());
+    for (int ty = 0; ty < to.height(); ++ty) {
+        for (int tx = 0; tx < to.width(); ++tx) {
+            quint64 sums[3] = {};
+            for (int y = 0; y < from.height(); ++y) {
+                for (int x = 0; x < from.width(); ++x) {
+                    const quint64 weight = quint64(overlap(x, tx, from.width(), to.width()))
+                        * quint64(overlap(y, ty, from.height(), to.height()));
+                    const QRgb c = image.pixels[size_t(y * from.width() + x)];
+                    sums[0] += quint64(qRed(c)) * weight;
+                    sums[1] += quint64(qGreen(c)) * weight;
+                    sums[2] += quint64(qBlue(c)) * weight;
+                }
+            }
+            const QRgb expected = qRgb(int((sums[0] + total / 2) / total), int((sums[1] + total / 2) / total),
+                                       int((sums[2] + total / 2) / total));
+            const QRgb got = averaged.pixels[size_t(ty * to.width() + tx)];
+            if (got != expected)
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3, not %4").arg(tx).arg(ty).arg(got, 8, 16).arg(expected, 8, 16)));
         }
     }
 }

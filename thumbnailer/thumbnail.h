@@ -16,11 +16,10 @@ QString inputPath(const QString& argument);
 // longestPx with the aspect kept (the other side rounded, at least 1), never enlarged.
 QSize fittedSize(QSize image, int longestPx);
 
-// The thumbnail of an image of fittedSize(), every source pixel averaged into it. An indexed
-// image (Format_Indexed8, as XYZ files are read) gives opaque Format_RGB32: whole blocks of
-// pixels are averaged first, straight from the indices, and Qt's smooth scaling brings the rest
-// down to the exact size. Any other format is scaled smoothly by Qt, its alpha kept. An image
-// no larger than longestPx comes back as it is, indexed ones in colours.
+// The thumbnail of an image of fittedSize(). An indexed image (Format_Indexed8, as XYZ files are
+// read) gives opaque Format_RGB32, every source pixel averaged into it (indexedthumbnail.h). Any
+// other format is scaled smoothly by Qt, its alpha kept. An image no larger than longestPx comes
+// back as it is, indexed ones in colours.
 QImage scaledDown(const QImage& image, int longestPx);
 
 } // namespace Thumbnail
