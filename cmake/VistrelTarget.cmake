@@ -55,3 +55,35 @@ function(vistrel_format name)
                   PUBLIC vistrel_imaging vistrel_pixels ${F_PUBLIC} PRIVATE ${F_PRIVATE})
   set_property(GLOBAL APPEND PROPERTY VISTREL_FORMATS vistrel_format_${name})
 endfunction()
+
+# A command-line program whose work needs Qt only beyond its plain cases:
+#   vistrel_program(NAME FULL source QUICK source FULL_LIBS libs... QUICK_LIBS libs...)
+# On Linux, NAME is the quick start, without Qt, installed in bin/; the full program is the
+# target NAME-full, built into and installed in libexec/vistrel2000/ as NAME, where the quick
+# start finds it, by the same relative path from its own folder in the build tree and when
+# installed. Elsewhere NAME is the full program itself.
+function(vistrel_program name)
+  cmake_parse_arguments(P "" "FULL;QUICK" "FULL_LIBS;QUICK_LIBS" ${ARGN})
+  set(libexec libexec/vistrel2000)
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(full ${name}-full)
+    add_executable(${name} ${P_QUICK})
+    vistrel_target(${name})
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+    target_compile_definitions(${name} PRIVATE VISTREL_FULL_PROGRAM="../${libexec}/${name}")
+    target_link_libraries(${name} PRIVATE ${P_QUICK_LIBS} vistrel_platform_plain)
+    install(TARGETS ${name} RUNTIME DESTINATION bin COMPONENT tools)
+    add_executable(${full} ${P_FULL})
+    set_target_properties(${full} PROPERTIES OUTPUT_NAME ${name}
+                                             RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${libexec})
+    install(TARGETS ${full} RUNTIME DESTINATION ${libexec} COMPONENT tools)
+    add_dependencies(${name} ${full})
+  else()
+    set(full ${name})
+    add_executable(${full} ${P_FULL})
+    install(TARGETS ${full} RUNTIME DESTINATION bin COMPONENT tools)
+  endif()
+  vistrel_target(${full})
+  target_compile_definitions(${full} PRIVATE VISTREL_VERSION="${PROJECT_VERSION}")
+  target_link_libraries(${full} PRIVATE ${P_FULL_LIBS})
+endfunction()

@@ -12,6 +12,11 @@ const unsigned char* IndexedPicture::indices() const
     return body.get() + XYZBody::PaletteBytes;
 }
 
+std::uint64_t largestXYZFile()
+{
+    return XYZBody::HeaderBytes + XYZBody::wholeBound(XYZBody::PaletteBytes + std::uint64_t(ImageBounds::MaxPixels));
+}
+
 std::optional<IndexedPicture> readXYZ(std::span<const unsigned char> file)
 {
     const std::optional<XYZBody::Sides> sides = XYZBody::sides(file.data(), file.size());

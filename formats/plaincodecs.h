@@ -26,6 +26,9 @@ struct IndexedPicture {
     const unsigned char* indices() const;
 };
 
+// The size of the largest XYZ file readXYZ() takes.
+std::uint64_t largestXYZFile();
+
 // The picture of an XYZ file whose bytes are file, where XYZReader::read reads it without a
 // word: the magic, both sides above 0 and within ImageBounds, one zlib stream that ends with the
 // file's last byte, holds exactly the palette and the pixels and whose Adler-32 matches. Nothing

@@ -13,10 +13,12 @@
 #include <QTemporaryFile>
 #include <windows.h>
 #else
+#include "platform/plainfiles.h"
+
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,12 +42,11 @@ QString reserveTemporary(const QString& fileName)
         refuseCreate(fileName, FailureArgument(reserved.errorString()));
     return reserved.fileName();
 #else
-    QByteArray pattern = QFile::encodeName(fileName) + ".XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
+    const std::optional<PlainFiles::Temporary> reserved = PlainFiles::reserveTemporary(QFile::encodeName(fileName).toStdString());
+    if (!reserved)
         refuseCreate(fileName, SystemError::writeReason(errno));
-    ::close(fd);
-    return QFile::decodeName(pattern);
+    ::close(reserved->fd);
+    return QFile::decodeName(QByteArray::fromStdString(reserved->name));
 #endif
 }
 
@@ -74,9 +75,7 @@ void givePermissions(const QString& temporary, const QString& target)
               | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     QFile::setPermissions(temporary, permissions);
 #else
-    struct stat status {};
-    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &status) == 0 ? status.st_mode & 0777 : 0644;
-    ::chmod(QFile::encodeName(temporary).constData(), mode);
+    ::chmod(QFile::encodeName(temporary).constData(), PlainFiles::replacementMode(QFile::encodeName(target).constData()));
 #endif
 }
 

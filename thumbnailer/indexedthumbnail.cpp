@@ -198,38 +198,49 @@ Rgb32 areaAveraged(const Rgb32& image, Sides target)
     const Sides from = image.sides;
     const std::vector<Share> columns = shares(from.width, target.width);
     const std::vector<Share> rows = shares(from.height, target.height);
-    // Red, green and blue of every target pixel, summed with the weights of their areas.
-    std::vector<std::uint64_t> sums(std::size_t(target.width) * std::size_t(target.height) * 3);
-    std::vector<std::uint64_t> rowSums(std::size_t(target.width) * 3);
-    for (int y = 0; y < from.height; ++y) {
-        std::fill(rowSums.begin(), rowSums.end(), 0);
-        const std::uint32_t* line = image.pixels.data() + std::size_t(y) * std::size_t(from.width);
-        for (int x = 0; x < from.width; ++x) {
-            const std::uint64_t rgb[3] = {(line[x] >> 16) & 255, (line[x] >> 8) & 255, line[x] & 255};
-            const Share& share = columns[std::size_t(x)];
-            std::uint64_t* first = rowSums.data() + std::size_t(share.first) * 3;
-            for (int c = 0; c < 3; ++c) {
-                first[c] += rgb[c] * share.firstWeight;
-                if (share.secondWeight > 0)
-                    first[c + 3] += rgb[c] * share.secondWeight;
-            }
-        }
-        const Share& share = rows[std::size_t(y)];
-        std::uint64_t* first = sums.data() + std::size_t(share.first) * rowSums.size();
-        for (std::size_t i = 0; i < rowSums.size(); ++i) {
-            first[i] += rowSums[i] * share.firstWeight;
-            if (share.secondWeight > 0)
-                first[i + rowSums.size()] += rowSums[i] * share.secondWeight;
-        }
-    }
     Rgb32 out;
     out.sides = target;
     out.pixels.resize(std::size_t(target.width) * std::size_t(target.height));
     const std::uint64_t total = std::uint64_t(from.width) * std::uint64_t(from.height);
-    for (std::size_t i = 0; i < out.pixels.size(); ++i) {
-        const std::uint64_t* rgb = sums.data() + 3 * i;
-        out.pixels[i] = opaque((rgb[0] + total / 2) / total, (rgb[1] + total / 2) / total, (rgb[2] + total / 2) / total);
+    // Red, green and blue of the target row being summed and of the next, weighed by their areas:
+    // a source row lies in at most those two.
+    const std::size_t rowValues = std::size_t(target.width) * 3;
+    std::vector<std::uint64_t> sums(2 * rowValues);
+    std::vector<std::uint64_t> rowSums(rowValues);
+    int current = 0;
+    const auto finishRow = [&] {
+        std::uint32_t* line = out.pixels.data() + std::size_t(current) * std::size_t(target.width);
+        for (int x = 0; x < target.width; ++x) {
+            const std::uint64_t* rgb = sums.data() + 3 * std::size_t(x);
+            line[x] = opaque((rgb[0] + total / 2) / total, (rgb[1] + total / 2) / total, (rgb[2] + total / 2) / total);
+        }
+        std::copy(sums.begin() + std::ptrdiff_t(rowValues), sums.end(), sums.begin());
+        std::fill(sums.begin() + std::ptrdiff_t(rowValues), sums.end(), 0);
+        ++current;
+    };
+    for (int y = 0; y < from.height; ++y) {
+        const Share& share = rows[std::size_t(y)];
+        while (current < share.first)
+            finishRow();
+        std::fill(rowSums.begin(), rowSums.end(), 0);
+        const std::uint32_t* line = image.pixels.data() + std::size_t(y) * std::size_t(from.width);
+        for (int x = 0; x < from.width; ++x) {
+            const std::uint64_t rgb[3] = {(line[x] >> 16) & 255, (line[x] >> 8) & 255, line[x] & 255};
+            const Share& column = columns[std::size_t(x)];
+            std::uint64_t* first = rowSums.data() + std::size_t(column.first) * 3;
+            for (int c = 0; c < 3; ++c) {
+                first[c] += rgb[c] * column.firstWeight;
+                if (column.secondWeight > 0)
+                    first[c + 3] += rgb[c] * column.secondWeight;
+            }
+        }
+        for (std::size_t i = 0; i < rowValues; ++i) {
+            sums[i] += rowSums[i] * share.firstWeight;
+            sums[i + rowValues] += rowSums[i] * share.secondWeight;
+        }
     }
+    while (current < target.height)
+        finishRow();
     return out;
 }
 

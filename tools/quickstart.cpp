@@ -1,0 +1,70 @@
+// vistrel-xyz as it is started: a command line of one XYZ file to one PNG file
+// ("vistrel-xyz IN.xyz OUT.png") whose file is plainly good (formats/plaincodecs.h) is converted
+// here, without loading Qt, byte for byte as the full converter would; every other command line,
+// and every file taken otherwise or failing, goes to the full converter (main.cpp), which then
+// does the whole job and says everything there is to say.
+
+#include "formats/plaincodecs.h"
+#include "platform/fullprogram.h"
+#include "platform/plainfiles.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <sys/stat.h>
+
+namespace {
+
+bool endsWith(std::string_view text, std::string_view end)
+{
+    return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// A file name the full converter takes as it stands: no option, no standard stream.
+bool plainName(std::string_view name, std::string_view extension)
+{
+    return !name.empty() && name.front() != '-' && endsWith(name, extension);
+}
+
+// Whether output names nothing yet, or a regular file (no link) other than input.
+bool replaceableOutput(const char* output, const char* input)
+{
+    struct stat status {};
+    if (::lstat(output, &status) != 0)
+        return errno == ENOENT;
+    return S_ISREG(status.st_mode) && !PlainFiles::sameFile(output, input);
+}
+
+bool convertPlainly(const char* input, const char* output)
+{
+    if (!plainName(input, ".xyz") || !plainName(output, ".png") || !replaceableOutput(output, input))
+        return false;
+    const auto file = PlainFiles::readWhole(input, PlainCodecs::largestXYZFile());
+    if (!file)
+        return false;
+    const auto picture = PlainCodecs::readXYZ(*file);
+    if (!picture)
+        return false;
+    PngWriter::Picture png;
+    png.width = picture->width;
+    png.height = picture->height;
+    png.layout = PngWriter::Layout::Palette;
+    png.firstRow = picture->indices();
+    png.rowBytes = picture->width;
+    png.palette = picture->palette;
+    const auto encoded = PlainCodecs::encodePng(png);
+    return encoded && PlainFiles::replaceWhole(output, *encoded);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc == 3 && convertPlainly(argv[1], argv[2]))
+        return 0;
+    FullProgram::replaceProcess(argv, VISTREL_FULL_PROGRAM);
+    std::fprintf(stderr, "%s: cannot start %s: %s\n", argc > 0 ? argv[0] : "vistrel-xyz", VISTREL_FULL_PROGRAM,
+                 std::strerror(errno));
+    return 1;
+}
