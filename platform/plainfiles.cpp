@@ -126,6 +126,14 @@ bool replaceWhole(const char* target, std::span<const unsigned char> bytes)
     return done;
 }
 
+bool replaceable(const char* target)
+{
+    struct stat status {};
+    if (::lstat(target, &status) != 0)
+        return errno == ENOENT;
+    return S_ISREG(status.st_mode);
+}
+
 bool sameFile(const char* path, const char* other)
 {
     struct stat first {}, second {};

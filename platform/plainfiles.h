@@ -34,6 +34,10 @@ unsigned replacementMode(const char* target);
 // nothing left behind and target as it was, when any step fails.
 bool replaceWhole(const char* target, std::span<const unsigned char> bytes);
 
+// Whether target names nothing yet, or a regular file (not a link): what a quick start replaces
+// as the full program would.
+bool replaceable(const char* target);
+
 // Whether both paths name the same existing file (device and inode).
 bool sameFile(const char* path, const char* other);
 

@@ -9,13 +9,11 @@
 #include "platform/plainfiles.h"
 #include "thumbnailer/indexedthumbnail.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -98,20 +96,11 @@ std::optional<std::string> plainPath(std::string_view argument)
     return path;
 }
 
-// Whether output names nothing yet, or a regular file (no link).
-bool replaceableOutput(const char* output)
-{
-    struct stat status {};
-    if (::lstat(output, &status) != 0)
-        return errno == ENOENT;
-    return S_ISREG(status.st_mode);
-}
-
 bool thumbnailPlainly(const char* sizeArgument, const char* inputArgument, const char* output)
 {
     const std::optional<int> size = plainSize(sizeArgument);
     const std::optional<std::string> input = plainPath(inputArgument);
-    if (!size || !input || output[0] == '\0' || !replaceableOutput(output))
+    if (!size || !input || output[0] == '\0' || !PlainFiles::replaceable(output))
         return false;
     const auto file = PlainFiles::readWhole(input->c_str(), PlainCodecs::largestXYZFile());
     if (!file)
@@ -145,8 +134,5 @@ int main(int argc, char* argv[])
 {
     if (argc == 4 && thumbnailPlainly(argv[1], argv[2], argv[3]))
         return 0;
-    FullProgram::replaceProcess(argv, VISTREL_FULL_PROGRAM);
-    std::fprintf(stderr, "%s: cannot start %s: %s\n", argc > 0 ? argv[0] : "vistrel-xyz-thumbnailer",
-                 VISTREL_FULL_PROGRAM, std::strerror(errno));
-    return 1;
+    return FullProgram::handOver(argv, VISTREL_FULL_PROGRAM, "vistrel-xyz-thumbnailer");
 }

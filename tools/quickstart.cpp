@@ -8,11 +8,7 @@
 #include "platform/fullprogram.h"
 #include "platform/plainfiles.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace {
 
@@ -27,18 +23,10 @@ bool plainName(std::string_view name, std::string_view extension)
     return !name.empty() && name.front() != '-' && endsWith(name, extension);
 }
 
-// Whether output names nothing yet, or a regular file (no link) other than input.
-bool replaceableOutput(const char* output, const char* input)
-{
-    struct stat status {};
-    if (::lstat(output, &status) != 0)
-        return errno == ENOENT;
-    return S_ISREG(status.st_mode) && !PlainFiles::sameFile(output, input);
-}
-
 bool convertPlainly(const char* input, const char* output)
 {
-    if (!plainName(input, ".xyz") || !plainName(output, ".png") || !replaceableOutput(output, input))
+    if (!plainName(input, ".xyz") || !plainName(output, ".png") || !PlainFiles::replaceable(output)
+        || PlainFiles::sameFile(output, input))
         return false;
     const auto file = PlainFiles::readWhole(input, PlainCodecs::largestXYZFile());
     if (!file)
@@ -63,8 +51,5 @@ int main(int argc, char* argv[])
 {
     if (argc == 3 && convertPlainly(argv[1], argv[2]))
         return 0;
-    FullProgram::replaceProcess(argv, VISTREL_FULL_PROGRAM);
-    std::fprintf(stderr, "%s: cannot start %s: %s\n", argc > 0 ? argv[0] : "vistrel-xyz", VISTREL_FULL_PROGRAM,
-                 std::strerror(errno));
-    return 1;
+    return FullProgram::handOver(argv, VISTREL_FULL_PROGRAM, "vistrel-xyz");
 }
