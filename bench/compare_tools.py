@@ -9,8 +9,9 @@ bench/floor_xyz2png). The peer tools are optional: xyz2png and png2xyz are calle
 'PROGRAM INPUT OUTPUT' once a file, xyzcrush as 'PROGRAM INPUT OUTPUT'. Where a peer is not
 given, ours is set against the floor: floor_xyz2png, a bare C program with zlib and libpng. Prints
 for each case the median time of ours, of theirs or the floor, and the ratio (ours / theirs):
-  - one 320 x 240 XYZ file to PNG, a process each (aim: at most 1.5 times the floor);
-  - a 128-pixel thumbnail of it (aim: at most 1.5 times the floor's conversion);
+  - one 320 x 240 XYZ file to a new PNG file, a process each (aim: at most 1.5 times the floor),
+    and to a PNG file that is there already (ours is flushed to disk before it replaces it);
+  - a 128-pixel thumbnail of it, a new file (aim: at most 1.5 times the floor's conversion);
   - 1,000 such files to PNG, our batch on every core against one single-threaded call of the
     floor over all of them (aim: at most 0.5), or against xyz2png called once a file;
   - the same 1,000 PNG files back to XYZ against png2xyz, where given;
@@ -32,9 +33,12 @@ def picture(n):
     return b'XYZ1' + struct.pack('<HH', WIDTH, HEIGHT) + zlib.compress(palette + bytes(rows), 9)
 
 
-def timed(args, repeats=REPEATS):
+def timed(args, repeats=REPEATS, new=None):
+    """The median time of args; with new, that file is removed before each run (not timed)."""
     times = []
     for _ in range(repeats):
+        if new and os.path.exists(new):
+            os.remove(new)
         start = time.perf_counter()
         subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         times.append(time.perf_counter() - start)
@@ -67,11 +71,16 @@ def main():
         one, out = names[0], os.path.join(scratch, 'one.png')
 
         peer = options.xyz2png
-        ours = timed([converter, one, out])
+        name = 'xyz2png' if peer else 'floor'
+        theirs = timed([peer, one, out] if peer else [floor, one, out], new=out)
+        ours = timed([converter, one, out], new=out)
+        report('one 320 x 240 XYZ to PNG, a new file', ours, theirs, name, '(aim <= 1.5)')
+        ours = timed([thumbnailer, '128', one, out], new=out)
+        report('its 128-pixel thumbnail, a new file', ours, theirs, name, '(aim <= 1.5)')
+        # An existing output is replaced only by a complete new file, flushed to disk first.
         theirs = timed([peer, one, out] if peer else [floor, one, out])
-        report('one 320 x 240 XYZ to PNG', ours, theirs, 'xyz2png' if peer else 'floor', '(aim <= 1.5)')
-        ours = timed([thumbnailer, '128', one, out])
-        report('its 128-pixel thumbnail', ours, theirs, 'xyz2png' if peer else 'floor', '(aim <= 1.5)')
+        ours = timed([converter, one, out])
+        report('one 320 x 240 XYZ to PNG, replacing the file', ours, theirs, name)
 
         png = os.path.join(scratch, 'png')
         ours = timed([converter, *names, '-o', png, '--to', 'png', '--quiet'], 3)

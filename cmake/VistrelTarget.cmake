@@ -72,6 +72,11 @@ function(vistrel_program name)
     set_target_properties(${name} PROPERTIES AUTOMOC OFF)
     target_compile_definitions(${name} PRIVATE VISTREL_FULL_PROGRAM="../${libexec}/${name}")
     target_link_libraries(${name} PRIVATE ${P_QUICK_LIBS} vistrel_platform_plain)
+    # Started once a file, by file managers and scripts: the few parts of the C++ library it
+    # uses are linked in, since loading the whole shared library costs a fifth of a small job.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VISTREL_SANITIZE)
+      target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+    endif()
     install(TARGETS ${name} RUNTIME DESTINATION bin COMPONENT tools)
     add_executable(${full} ${P_FULL})
     set_target_properties(${full} PROPERTIES OUTPUT_NAME ${name}

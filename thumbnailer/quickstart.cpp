@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <exception>
 #include <string_view>
 #include <vector>
 
@@ -96,34 +97,50 @@ std::optional<std::string> plainPath(std::string_view argument)
     return path;
 }
 
+// The thumbnail of the XYZ file at path as rows of red, green and blue bytes, as the PNG codec
+// writes an image without alpha; nothing where the file is not plainly good. The file and its
+// picture are let go on return, so that the PNG encoder's buffers take their memory again
+// rather than pages the process has not touched yet, which cost more than the work here.
+struct RgbThumbnail {
+    IndexedThumbnail::Sides sides;
+    std::vector<unsigned char> rows;
+};
+
+std::optional<RgbThumbnail> thumbnailOf(const std::string& path, int size)
+{
+    const auto file = PlainFiles::readWhole(path.c_str(), PlainCodecs::largestXYZFile());
+    if (!file)
+        return std::nullopt;
+    const auto picture = PlainCodecs::readXYZ(*file);
+    if (!picture)
+        return std::nullopt;
+    const IndexedThumbnail::Rgb32 thumbnail = IndexedThumbnail::scaledDown(
+        {picture->indices(), picture->width, {picture->width, picture->height}}, picture->palette, size);
+    RgbThumbnail rgb{thumbnail.sides, {}};
+    rgb.rows.reserve(thumbnail.pixels.size() * 3);
+    for (const std::uint32_t pixel : thumbnail.pixels) {
+        rgb.rows.push_back(static_cast<unsigned char>(pixel >> 16));
+        rgb.rows.push_back(static_cast<unsigned char>(pixel >> 8));
+        rgb.rows.push_back(static_cast<unsigned char>(pixel));
+    }
+    return rgb;
+}
+
 bool thumbnailPlainly(const char* sizeArgument, const char* inputArgument, const char* output)
 {
     const std::optional<int> size = plainSize(sizeArgument);
     const std::optional<std::string> input = plainPath(inputArgument);
     if (!size || !input || output[0] == '\0' || !PlainFiles::replaceable(output))
         return false;
-    const auto file = PlainFiles::readWhole(input->c_str(), PlainCodecs::largestXYZFile());
-    if (!file)
+    const std::optional<RgbThumbnail> thumbnail = thumbnailOf(*input, *size);
+    if (!thumbnail)
         return false;
-    const auto picture = PlainCodecs::readXYZ(*file);
-    if (!picture)
-        return false;
-    const IndexedThumbnail::Rgb32 thumbnail = IndexedThumbnail::scaledDown(
-        {picture->indices(), picture->width, {picture->width, picture->height}}, picture->palette, *size);
-    // Red, green and blue bytes, as the PNG codec writes an image without alpha.
-    std::vector<unsigned char> rgb;
-    rgb.reserve(thumbnail.pixels.size() * 3);
-    for (const std::uint32_t pixel : thumbnail.pixels) {
-        rgb.push_back(static_cast<unsigned char>(pixel >> 16));
-        rgb.push_back(static_cast<unsigned char>(pixel >> 8));
-        rgb.push_back(static_cast<unsigned char>(pixel));
-    }
     PngWriter::Picture png;
-    png.width = thumbnail.sides.width;
-    png.height = thumbnail.sides.height;
+    png.width = thumbnail->sides.width;
+    png.height = thumbnail->sides.height;
     png.layout = PngWriter::Layout::Rgb;
-    png.firstRow = rgb.data();
-    png.rowBytes = std::ptrdiff_t(thumbnail.sides.width) * 3;
+    png.firstRow = thumbnail->rows.data();
+    png.rowBytes = std::ptrdiff_t(thumbnail->sides.width) * 3;
     const auto encoded = PlainCodecs::encodePng(png);
     return encoded && PlainFiles::replaceWhole(output, *encoded);
 }
@@ -132,7 +149,11 @@ bool thumbnailPlainly(const char* sizeArgument, const char* inputArgument, const
 
 int main(int argc, char* argv[])
 {
-    if (argc == 4 && thumbnailPlainly(argv[1], argv[2], argv[3]))
-        return 0;
+    try {
+        if (argc == 4 && thumbnailPlainly(argv[1], argv[2], argv[3]))
+            return 0;
+    } catch (const std::exception&) {
+        // Memory ran out: the full program does the job again and says what became of it.
+    }
     return FullProgram::handOver(argv, VISTREL_FULL_PROGRAM, "vistrel-xyz-thumbnailer");
 }

@@ -8,6 +8,7 @@
 #include "platform/fullprogram.h"
 #include "platform/plainfiles.h"
 
+#include <exception>
 #include <string_view>
 
 namespace {
@@ -49,7 +50,11 @@ bool convertPlainly(const char* input, const char* output)
 
 int main(int argc, char* argv[])
 {
-    if (argc == 3 && convertPlainly(argv[1], argv[2]))
-        return 0;
+    try {
+        if (argc == 3 && convertPlainly(argv[1], argv[2]))
+            return 0;
+    } catch (const std::exception&) {
+        // Memory ran out: the full program does the job again and says what became of it.
+    }
     return FullProgram::handOver(argv, VISTREL_FULL_PROGRAM, "vistrel-xyz");
 }
