@@ -3,7 +3,6 @@
 #include "formats/xyz/xyzbody.h"
 #include "imaging/imagebounds.h"
 
-#include <new>
 
 namespace PlainCodecs {
 
@@ -29,7 +28,7 @@ std::optional<IndexedPicture> readXYZ(std::span<const unsigned char> file)
     IndexedPicture picture;
     picture.width = sides->width;
     picture.height = sides->height;
-    picture.body.reset(new (std::nothrow) unsigned char[bodyBytes]);
+    picture.body = HugePages::allocate(std::size_t(bodyBytes));
     if (!picture.body
         || !XYZBody::inflateExactly(compressed.data(), compressed.size(), picture.body.get(), std::size_t(bodyBytes)))
         return std::nullopt;

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "formats/png/pngwriter.h"
+#include "platform/hugepages.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -21,7 +21,7 @@ struct IndexedPicture {
     int width = 0;
     int height = 0;
     std::array<std::uint32_t, 256> palette{}; // 0xffRRGGBB
-    std::unique_ptr<unsigned char[]> body;    // the palette's 768 bytes, then width x height indices
+    HugePages::Buffer body; // the palette's 768 bytes, then width x height indices
 
     const unsigned char* indices() const;
 };

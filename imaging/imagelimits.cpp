@@ -1,6 +1,7 @@
 #include "imaging/imagelimits.h"
 
 #include "platform/exceptions.h"
+#include "platform/hugepages.h"
 #include "platform/platformfaults.h"
 #include "platform/stream.h"
 
@@ -50,6 +51,7 @@ QImage allocate(qint64 width, qint64 height, QImage::Format format)
     QImage image(int(width), int(height), format);
     if (image.isNull())
         raiseFault(PlatformFault::OutOfResources);
+    HugePages::advise(image.bits(), size_t(image.sizeInBytes()));
     allocatedSoFar += image.sizeInBytes();
     return image;
 }
@@ -59,13 +61,13 @@ QImage allocate(qint64 width, qint64 height, QImage::Format format, qint64 headr
     Q_ASSERT(headroomBytes >= 0 && headroomBytes % 16 == 0);
     checkPixels(width, height);
     const qint64 bytesPerLine = (width * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
-    auto* buffer = static_cast<uchar*>(std::malloc(size_t(headroomBytes + bytesPerLine * height)));
+    uchar* buffer = HugePages::allocate(size_t(headroomBytes + bytesPerLine * height)).release();
     if (!buffer)
         raiseFault(PlatformFault::OutOfResources);
     QImage image(buffer + headroomBytes, int(width), int(height), bytesPerLine, format,
-                 [](void* allocated) { std::free(allocated); }, buffer);
+                 [](void* allocated) { HugePages::Free()(static_cast<uchar*>(allocated)); }, buffer);
     if (image.isNull()) {
-        std::free(buffer);
+        HugePages::Free()(buffer);
         raiseFault(PlatformFault::OutOfResources);
     }
     allocatedSoFar += image.sizeInBytes();

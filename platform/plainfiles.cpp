@@ -70,17 +70,19 @@ private:
 
 } // namespace
 
-std::optional<std::vector<unsigned char>> readWhole(const char* path, std::uint64_t maxBytes)
+std::optional<Bytes> readWhole(const char* path, std::uint64_t maxBytes)
 {
     Descriptor file(::open(path, O_RDONLY | O_CLOEXEC));
     struct stat status {};
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)
         || std::uint64_t(status.st_size) > maxBytes)
         return std::nullopt;
-    std::vector<unsigned char> bytes(std::size_t(status.st_size));
+    Bytes bytes{HugePages::allocate(std::size_t(status.st_size)), std::size_t(status.st_size)};
+    if (!bytes.data)
+        return std::nullopt;
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(file.get(), bytes.data() + done, bytes.size() - done);
+    while (done < bytes.size) {
+        const ssize_t got = ::read(file.get(), bytes.data.get() + done, bytes.size - done);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/hugepages.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,9 +14,16 @@
 // replaced only by a complete new one, written beside it under a name of its own.
 namespace PlainFiles {
 
+// A file's bytes, in a buffer of their size (huge pages for a large one, hugepages.h).
+struct Bytes {
+    HugePages::Buffer data;
+    std::size_t size = 0;
+    std::span<const unsigned char> view() const { return {data.get(), size}; }
+};
+
 // The bytes of the regular file at path; nothing when it cannot be opened or read whole, is no
 // regular file or holds more than maxBytes.
-std::optional<std::vector<unsigned char>> readWhole(const char* path, std::uint64_t maxBytes);
+std::optional<Bytes> readWhole(const char* path, std::uint64_t maxBytes);
 
 // Makes a new, empty file named target + ".XXXXXX" (the X's made unique) beside target and
 // answers its name and an open descriptor (close-on-exec), or nothing with errno set.

@@ -1,6 +1,7 @@
 #include "platform/exceptions.h"
 #include "platform/filereplacement.h"
 #include "platform/filestream.h"
+#include "platform/hugepages.h"
 #include "platform/memorystream.h"
 #include "tests/expectfailure.h"
 
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdint>
 
 #if defined(Q_OS_UNIX)
 #include <sys/resource.h>
@@ -19,6 +21,22 @@ class TestStreams : public QObject {
     Q_OBJECT
 
 private slots:
+    // Buffers of 2 MiB and more start on a 2 MiB boundary, where huge pages can back them whole;
+    // every size gives a buffer whose last byte can be written.
+    void largeBuffersAreAligned()
+    {
+        constexpr std::size_t Mib = std::size_t(1) << 20;
+        for (const std::size_t bytes : {std::size_t(0), std::size_t(100), 2 * Mib - 1, 2 * Mib, 5 * Mib + 3}) {
+            const HugePages::Buffer buffer = HugePages::allocate(bytes);
+            QVERIFY(buffer);
+            buffer[bytes == 0 ? 0 : bytes - 1] = 1;
+#if !defined(_WIN32)
+            if (bytes >= 2 * Mib)
+                QCOMPARE(reinterpret_cast<std::uintptr_t>(buffer.get()) % (2 * Mib), std::uintptr_t(0));
+#endif
+        }
+    }
+
     void memoryStreamReadsWritesAndSeeks()
     {
         TMemoryStream stream;

@@ -111,7 +111,7 @@ std::optional<RgbThumbnail> thumbnailOf(const std::string& path, int size)
     const auto file = PlainFiles::readWhole(path.c_str(), PlainCodecs::largestXYZFile());
     if (!file)
         return std::nullopt;
-    const auto picture = PlainCodecs::readXYZ(*file);
+    const auto picture = PlainCodecs::readXYZ(file->view());
     if (!picture)
         return std::nullopt;
     const IndexedThumbnail::Rgb32 thumbnail = IndexedThumbnail::scaledDown(

@@ -32,7 +32,7 @@ bool convertPlainly(const char* input, const char* output)
     const auto file = PlainFiles::readWhole(input, PlainCodecs::largestXYZFile());
     if (!file)
         return false;
-    const auto picture = PlainCodecs::readXYZ(*file);
+    const auto picture = PlainCodecs::readXYZ(file->view());
     if (!picture)
         return false;
     PngWriter::Picture png;

@@ -1,6 +1,7 @@
 #include "formats/xyz/xyzwholebody.h"
 
 #include "formats/xyz/xyzbody.h"
+#include "platform/hugepages.h"
 #include "platform/stream.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ bool read(TStream& source, QImage& image, QList<QRgb>& palette)
     const qint64 bodyBytes = PaletteBytes + pixelCount;
     if (compressedBytes <= 0 || quint64(compressedBytes) > XYZBody::wholeBound(quint64(bodyBytes)))
         return false;
-    std::unique_ptr<uchar[]> compressed(new (std::nothrow) uchar[size_t(compressedBytes)]);
+    const HugePages::Buffer compressed = HugePages::allocate(size_t(compressedBytes));
     if (!compressed)
         return false;
     const auto giveUp = [&] {
