@@ -72,7 +72,8 @@ private:
 
 std::optional<Bytes> readWhole(const char* path, std::uint64_t maxBytes)
 {
-    Descriptor file(::open(path, O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK keeps a FIFO from blocking the open; only regular files are taken.
+    Descriptor file(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat status {};
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)
         || std::uint64_t(status.st_size) > maxBytes)

@@ -37,8 +37,12 @@ void takeFiles(const QString& folder, const QString& prefix, Outcome& outcome)
             continue;
         }
         QFile file(info.filePath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        outcome.files.insert(name, file.readAll());
+        if (info.isFile()) {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            outcome.files.insert(name, file.readAll());
+        } else {
+            outcome.files.insert(name, "(not a regular file)");
+        }
         struct stat status {};
         QCOMPARE(::lstat(QFile::encodeName(info.filePath()).constData(), &status), 0);
         outcome.modes.insert(name, int(status.st_mode & 07777));
@@ -75,6 +79,7 @@ struct Setup {
     QByteArray existing;        // an out.png there before, when not empty
     int existingMode = 0644;
     bool outputLinksInput = false; // out.png a hard link of the input
+    bool inputIsFifo = false;      // the input a named pipe that no one writes to
 };
 
 Setup withInput(const QByteArray& input)
@@ -88,9 +93,13 @@ Setup withInput(const QByteArray& input)
 void prepare(const QString& folder, const Setup& setup)
 {
     QFile input(folder + QLatin1Char('/') + setup.inputName);
-    QVERIFY(input.open(QIODevice::WriteOnly));
-    input.write(setup.input);
-    input.close();
+    if (setup.inputIsFifo) {
+        QCOMPARE(::mkfifo(QFile::encodeName(input.fileName()).constData(), 0644), 0);
+    } else {
+        QVERIFY(input.open(QIODevice::WriteOnly));
+        input.write(setup.input);
+        input.close();
+    }
     const QByteArray output = QFile::encodeName(folder + QStringLiteral("/out.png"));
     if (setup.outputLinksInput)
         QCOMPARE(::link(QFile::encodeName(input.fileName()).constData(), output.constData()), 0);
@@ -156,6 +165,9 @@ void TestQuickStart::sameAsTheFullProgram_data()
         picture.save(&png, "PNG");
     }
     QTest::newRow("PNG bytes named .xyz") << converter << convert << pngNamedXyz << false;
+    Setup fifo = plain;
+    fifo.inputIsFifo = true;
+    QTest::newRow("a named pipe") << converter << convert << fifo << false;
     QTest::newRow("not there") << converter << QStringList{QStringLiteral("none.xyz"), QStringLiteral("out.png")} << plain << false;
 
     const auto thumbnail = [](const QString& size, const QString& input) {
