@@ -3,7 +3,6 @@
 #include "formats/xyz/xyzbody.h"
 #include "imaging/imagebounds.h"
 
-
 namespace PlainCodecs {
 
 const unsigned char* IndexedPicture::indices() const

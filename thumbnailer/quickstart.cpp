@@ -10,9 +10,9 @@
 #include "thumbnailer/indexedthumbnail.h"
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
-#include <exception>
 #include <string_view>
 #include <vector>
 
