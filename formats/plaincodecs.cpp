@@ -22,7 +22,7 @@ std::optional<IndexedPicture> readXYZ(std::span<const unsigned char> file)
         return std::nullopt;
     const std::span<const unsigned char> compressed = file.subspan(XYZBody::HeaderBytes);
     const std::uint64_t bodyBytes = XYZBody::PaletteBytes + std::uint64_t(sides->width) * std::uint64_t(sides->height);
-    if (compressed.empty() || compressed.size() > XYZBody::wholeBound(bodyBytes))
+    if (!XYZBody::takenWhole(compressed.size(), bodyBytes))
         return std::nullopt;
     IndexedPicture picture;
     picture.width = sides->width;
@@ -31,9 +31,7 @@ std::optional<IndexedPicture> readXYZ(std::span<const unsigned char> file)
     if (!picture.body
         || !XYZBody::inflateExactly(compressed.data(), compressed.size(), picture.body.get(), std::size_t(bodyBytes)))
         return std::nullopt;
-    const unsigned char* rgb = picture.body.get();
-    for (std::size_t i = 0; i < picture.palette.size(); ++i, rgb += 3)
-        picture.palette[i] = 0xff000000u | std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2];
+    picture.palette = XYZBody::palette(picture.body.get());
     return picture;
 }
 

@@ -27,9 +27,24 @@ std::optional<Sides> sides(const unsigned char* header, std::size_t count)
     return Sides{u16(header + 4), u16(header + 6)};
 }
 
+std::array<std::uint32_t, 256> palette(const unsigned char* bytes)
+{
+    std::array<std::uint32_t, 256> colours;
+    for (std::uint32_t& colour : colours) {
+        colour = 0xff000000u | std::uint32_t(bytes[0]) << 16 | std::uint32_t(bytes[1]) << 8 | bytes[2];
+        bytes += 3;
+    }
+    return colours;
+}
+
 std::uint64_t wholeBound(std::uint64_t bodyBytes)
 {
     return bodyBytes + bodyBytes / 8 + 65536;
+}
+
+bool takenWhole(std::uint64_t compressedBytes, std::uint64_t bodyBytes)
+{
+    return compressedBytes > 0 && compressedBytes <= wholeBound(bodyBytes);
 }
 
 bool inflateExactly(const unsigned char* compressed, std::size_t count, unsigned char* out, std::size_t capacity)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -24,10 +25,17 @@ struct Sides {
 // magic "XYZ1" differs.
 std::optional<Sides> sides(const unsigned char* header, std::size_t count);
 
+// The palette's 768 bytes (red, green, blue) as opaque colours, 0xffRRGGBB (a QRgb).
+std::array<std::uint32_t, 256> palette(const unsigned char* bytes);
+
 // The most compressed bytes taken whole for a body of bodyBytes: fixed Huffman codes spend up to
 // 9 bits on a literal, so any stream an encoder makes stays below this; a longer one is left to
 // the chunked reader rather than read into memory at once.
 std::uint64_t wholeBound(std::uint64_t bodyBytes);
+
+// Whether a zlib stream of compressedBytes is read whole for a body of bodyBytes: some bytes, at
+// most wholeBound(bodyBytes).
+bool takenWhole(std::uint64_t compressedBytes, std::uint64_t bodyBytes);
 
 // Inflates the zlib stream compressed (count bytes) into out (capacity bytes); true only when the
 // stream uses every compressed byte, its Adler-32 matches and it fills out exactly. Safe to call

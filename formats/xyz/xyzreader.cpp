@@ -59,12 +59,8 @@ Decoded readFile(TStream& source, Pixels pixels, bool wholeFirst)
     uchar paletteBytes[PaletteBytes];
     if (body.read(paletteBytes, PaletteBytes) != PaletteBytes)
         raiseFault(XYZFault::Palette);
-    std::array<QRgb, 256> colors;
-    decoded.palette.reserve(256);
-    for (int i = 0; i < 256; ++i) {
-        colors[i] = qRgb(paletteBytes[3 * i], paletteBytes[3 * i + 1], paletteBytes[3 * i + 2]);
-        decoded.palette.append(colors[i]);
-    }
+    const std::array<QRgb, 256> colors = XYZBody::palette(paletteBytes);
+    decoded.palette = QList<QRgb>(colors.begin(), colors.end());
 
     if (indices && pixelCount > 0) {
         decoded.image.setColorTable(decoded.palette);

@@ -17,9 +17,8 @@ constexpr qint64 PaletteBytes = XYZBody::PaletteBytes;
 
 void takePalette(const uchar* bytes, QList<QRgb>& palette)
 {
-    palette.resize(256);
-    for (int i = 0; i < 256; ++i)
-        palette[i] = qRgb(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
+    const std::array<std::uint32_t, 256> colours = XYZBody::palette(bytes);
+    palette = QList<QRgb>(colours.begin(), colours.end());
 }
 
 } // namespace
@@ -30,7 +29,7 @@ bool read(TStream& source, QImage& image, QList<QRgb>& palette)
     const qint64 compressedBytes = source.size() - start;
     const qint64 pixelCount = image.isNull() ? 0 : qint64(image.width()) * image.height();
     const qint64 bodyBytes = PaletteBytes + pixelCount;
-    if (compressedBytes <= 0 || quint64(compressedBytes) > XYZBody::wholeBound(quint64(bodyBytes)))
+    if (compressedBytes < 0 || !XYZBody::takenWhole(quint64(compressedBytes), quint64(bodyBytes)))
         return false;
     const HugePages::Buffer compressed = HugePages::allocate(size_t(compressedBytes));
     if (!compressed)
