@@ -162,52 +162,71 @@ void TestThumbnailer::roundsTheAverage()
 
 void TestThumbnailer::blocksMatchTheirAverages_data()
 {
-    QTest::addColumn<int>("side");
-    QTest::addColumn<int>("block");
-    QTest::newRow("small, blocks of 11") << 352 << 11;
-    QTest::newRow("large, blocks of 8") << 1024 << 8;
-    QTest::newRow("large, blocks of 11") << 1408 << 11;
-    QTest::newRow("large, blocks of 3") << 1152 << 3;
+    QTest::addColumn<QSize>("blocks"); // the thumbnail's size
+    QTest::addColumn<int>("block");    // the side of each block of pixels
+    QTest::addColumn<bool>("white");   // every colour of the palette white, the largest sums
+    QTest::newRow("small, blocks of 11") << QSize(32, 32) << 11 << false;
+    QTest::newRow("large, blocks of 8") << QSize(128, 128) << 8 << false;
+    QTest::newRow("large, blocks of 11") << QSize(128, 128) << 11 << false;
+    QTest::newRow("large, blocks of 3") << QSize(384, 384) << 3 << false;
+    QTest::newRow("rows not a whole number of 64, blocks of 24") << QSize(41, 41) << 24 << false;
+    QTest::newRow("blocks of 300 rows") << QSize(3, 2) << 300 << false;
+    QTest::newRow("white blocks of 300 rows") << QSize(3, 2) << 300 << true;
+    QTest::newRow("white blocks of 296 rows") << QSize(3, 2) << 296 << true;
 }
 
 // Pixels of random indices through a palette of random colours: each thumbnail pixel is its
-// block's average, rounded, whichever way (threads, lookups of pairs) the blocks are summed.
+// block's average, rounded, whichever way (threads, lookups of pairs, vector lookups by groups of
+// eight or by columns) the blocks are summed.
 void TestThumbnailer::blocksMatchTheirAverages()
 {
-    QFETCH(int, side);
+    QFETCH(QSize, blocks);
     QFETCH(int, block);
+    QFETCH(bool, white);
     quint32 state = 7;
     const auto next = [&state] {
         state = state * 1664525u + 1013904223u;
         return state >> 8;
     };
-    QList<QRgb> palette;
-    for (int i = 0; i < 256; ++i)
-        palette.append(next() | 0xff000000u);
-    const QImage picture = indexedImage(side, side, palette, [&](int, int) { return next() & 255; });
-    const int longest = side / block;
-    const QImage thumbnail = Thumbnail::scaledDown(picture, longest);
-    QCOMPARE(thumbnail.size(), QSize(longest, longest));
+    std::array<std::uint32_t, 256> palette{};
+    for (std::uint32_t& colour : palette)
+        colour = white ? 0xffffffffu : next() | 0xff000000u;
+    const int width = blocks.width() * block, height = blocks.height() * block;
+    std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height));
+    for (unsigned char& index : pixels)
+        index = static_cast<unsigned char>(next() & 255);
     const quint64 count = quint64(block) * quint64(block);
-    for (int oy = 0; oy < longest; ++oy) {
-        for (int ox = 0; ox < longest; ++ox) {
+    QImage expected(blocks, QImage::Format_RGB32);
+    for (int oy = 0; oy < blocks.height(); ++oy) {
+        for (int ox = 0; ox < blocks.width(); ++ox) {
             quint64 r = 0, g = 0, b = 0;
             for (int y = oy * block; y < (oy + 1) * block; ++y) {
                 for (int x = ox * block; x < (ox + 1) * block; ++x) {
-                    const QRgb c = palette[picture.constScanLine(y)[x]];
+                    const QRgb c = palette[pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]];
                     r += quint64(qRed(c));
                     g += quint64(qGreen(c));
                     b += quint64(qBlue(c));
                 }
             }
-            const QRgb expected = qRgb(int((r + count / 2) / count), int((g + count / 2) / count),
-                                       int((b + count / 2) / count));
-            if (thumbnail.pixel(ox, oy) != expected)
-                QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3, not %4")
-                                     .arg(ox)
-                                     .arg(oy)
-                                     .arg(thumbnail.pixel(ox, oy), 8, 16)
-                                     .arg(expected, 8, 16)));
+            expected.setPixel(ox, oy, qRgb(int((r + count / 2) / count), int((g + count / 2) / count),
+                                           int((b + count / 2) / count)));
+        }
+    }
+    for (const auto summing : {IndexedThumbnail::Summing::Fastest, IndexedThumbnail::Summing::PixelByPixel}) {
+        const IndexedThumbnail::Rgb32 thumbnail = IndexedThumbnail::scaledDown(
+            {pixels.data(), width, {width, height}}, palette, std::max(blocks.width(), blocks.height()), summing);
+        QCOMPARE(thumbnail.sides, (IndexedThumbnail::Sides{blocks.width(), blocks.height()}));
+        for (int oy = 0; oy < blocks.height(); ++oy) {
+            for (int ox = 0; ox < blocks.width(); ++ox) {
+                const std::uint32_t pixel = thumbnail.pixels[std::size_t(oy) * std::size_t(blocks.width()) + std::size_t(ox)];
+                if (pixel != expected.pixel(ox, oy))
+                    QFAIL(qPrintable(QStringLiteral("%1: (%2, %3) is %4, not %5")
+                                         .arg(summing == IndexedThumbnail::Summing::Fastest ? "fastest" : "pixel by pixel")
+                                         .arg(ox)
+                                         .arg(oy)
+                                         .arg(pixel, 8, 16)
+                                         .arg(expected.pixel(ox, oy), 8, 16)));
+            }
         }
     }
 }

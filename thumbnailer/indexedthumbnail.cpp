@@ -1,5 +1,7 @@
 #include "thumbnailer/indexedthumbnail.h"
 
+#include "thumbnailer/vectorblocksums.h"
+
 #include <algorithm>
 #include <cmath>
 #include <thread>
@@ -69,69 +71,98 @@ std::uint32_t opaque(std::uint64_t r, std::uint64_t g, std::uint64_t b)
     return 0xff000000u | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
 }
 
+// What the blocks of a picture are summed with: the packed palette (and its pairs, for large
+// pictures), or the channel tables of the vector units.
+struct BlockSummer {
+    Entries entries{};
+    PairEntries pairs;
+    bool vector = false;
+    VectorBlockSums::ChannelTables tables{};
+};
+
+// Red, green and blue of each of the first outWidth blocks of ky rows from firstRow, added to
+// rgb pixel by pixel: a row of a block packed where it cannot carry, channel by channel where
+// it can.
+void sumBlocksPixelByPixel(const unsigned char* firstRow, std::ptrdiff_t rowBytes, int kx, int ky, int outWidth,
+                           const BlockSummer& summer, std::uint64_t* rgb)
+{
+    const bool packed = kx <= MaxPackedPixels;
+    for (int y = 0; y < ky; ++y) {
+        const unsigned char* row = firstRow + y * rowBytes;
+        for (int ox = 0; ox < outWidth; ++ox, row += kx) {
+            std::uint64_t* sum = rgb + 3 * std::size_t(ox);
+            if (packed) {
+                const std::uint64_t packedSums = packedSum(row, kx, summer.entries, summer.pairs);
+                sum[0] += packedSums & FieldMask;
+                sum[1] += (packedSums >> FieldBits) & FieldMask;
+                sum[2] += packedSums >> (2 * FieldBits);
+                continue;
+            }
+            for (int i = 0; i < kx; ++i) {
+                const std::uint64_t entry = summer.entries[row[i]];
+                sum[0] += entry & FieldMask;
+                sum[1] += (entry >> FieldBits) & FieldMask;
+                sum[2] += entry >> (2 * FieldBits);
+            }
+        }
+    }
+}
+
 // The rows oyBegin to oyEnd of averageBlocks()'s result (threads write rows of their own).
-void averageBlockRows(const Indices& picture, int kx, int ky, const Entries& entries, const PairEntries& pairs,
-                      Rgb32& out, int oyBegin, int oyEnd)
+void averageBlockRows(const Indices& picture, int kx, int ky, const BlockSummer& summer, Rgb32& out, int oyBegin,
+                      int oyEnd)
 {
     const int outWidth = out.sides.width;
     const std::uint64_t count = std::uint64_t(kx) * std::uint64_t(ky);
-    const bool packed = std::int64_t(count) <= MaxPackedPixels;
-    // Packed sums per block, or (for blocks too large to pack) red, green and blue apart.
-    std::vector<std::uint64_t> sums(std::size_t(outWidth) * (packed ? 1 : 3));
+    const std::size_t bandValues = 3 * std::size_t(outWidth);
+    std::vector<std::uint64_t> rgb(bandValues * std::size_t(oyEnd - oyBegin));
+    const unsigned char* firstRow = picture.firstRow + std::ptrdiff_t(oyBegin) * ky * picture.rowBytes;
+    if (summer.vector) {
+        VectorBlockSums::sum(firstRow, picture.rowBytes, oyEnd - oyBegin, ky, kx, outWidth, summer.tables, rgb.data());
+    } else {
+        for (int band = 0; band < oyEnd - oyBegin; ++band)
+            sumBlocksPixelByPixel(firstRow + std::ptrdiff_t(band) * ky * picture.rowBytes, picture.rowBytes, kx, ky,
+                                  outWidth, summer, rgb.data() + std::size_t(band) * bandValues);
+    }
+    const std::uint64_t* sum = rgb.data();
     for (int oy = oyBegin; oy < oyEnd; ++oy) {
-        std::fill(sums.begin(), sums.end(), 0);
-        for (int y = oy * ky; y < (oy + 1) * ky; ++y) {
-            const unsigned char* row = picture.firstRow + y * picture.rowBytes;
-            for (int ox = 0; ox < outWidth; ++ox, row += kx) {
-                if (packed) {
-                    sums[std::size_t(ox)] += packedSum(row, kx, entries, pairs);
-                    continue;
-                }
-                for (int i = 0; i < kx; ++i) {
-                    const std::uint64_t entry = entries[row[i]];
-                    sums[std::size_t(3 * ox)] += entry & FieldMask;
-                    sums[std::size_t(3 * ox + 1)] += (entry >> FieldBits) & FieldMask;
-                    sums[std::size_t(3 * ox + 2)] += entry >> (2 * FieldBits);
-                }
-            }
-        }
         std::uint32_t* line = out.pixels.data() + std::size_t(oy) * std::size_t(outWidth);
-        for (int ox = 0; ox < outWidth; ++ox) {
-            std::uint64_t r, g, b;
-            if (packed) {
-                const std::uint64_t sum = sums[std::size_t(ox)];
-                r = sum & FieldMask;
-                g = (sum >> FieldBits) & FieldMask;
-                b = sum >> (2 * FieldBits);
-            } else {
-                r = sums[std::size_t(3 * ox)];
-                g = sums[std::size_t(3 * ox + 1)];
-                b = sums[std::size_t(3 * ox + 2)];
-            }
-            line[ox] = opaque((r + count / 2) / count, (g + count / 2) / count, (b + count / 2) / count);
-        }
+        for (int ox = 0; ox < outWidth; ++ox, sum += 3)
+            line[ox] = opaque((sum[0] + count / 2) / count, (sum[1] + count / 2) / count, (sum[2] + count / 2) / count);
     }
 }
 
 // From this many pixels on, a second thread and the pair lookups pay for themselves.
 constexpr std::int64_t LargePixels = std::int64_t(1) << 20;
 
-// The average colour of each kx x ky block, the blocks that fit whole; a large image in two
-// halves at once.
-Rgb32 averageBlocks(const Indices& picture, const std::array<std::uint32_t, 256>& palette, int kx, int ky)
+BlockSummer blockSummer(const std::array<std::uint32_t, 256>& palette, bool large, int kx, Summing summing)
 {
-    Entries entries{};
+    BlockSummer summer;
+    summer.vector = summing == Summing::Fastest && VectorBlockSums::available();
     for (std::size_t i = 0; i < palette.size(); ++i) {
         const std::uint32_t c = palette[i];
-        entries[i] = std::uint64_t((c >> 16) & 255) | std::uint64_t((c >> 8) & 255) << FieldBits
-            | std::uint64_t(c & 255) << (2 * FieldBits);
+        const std::uint64_t r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+        summer.entries[i] = r | g << FieldBits | b << (2 * FieldBits);
+        summer.tables[0][i] = std::uint8_t(r);
+        summer.tables[1][i] = std::uint8_t(g);
+        summer.tables[2][i] = std::uint8_t(b);
     }
+    if (large && kx > 1 && !summer.vector)
+        summer.pairs = pairEntries(summer.entries);
+    return summer;
+}
+
+// The average colour of each kx x ky block, the blocks that fit whole; a large image in two
+// halves at once.
+Rgb32 averageBlocks(const Indices& picture, const std::array<std::uint32_t, 256>& palette, int kx, int ky,
+                    Summing summing)
+{
     Rgb32 out;
     out.sides = {picture.sides.width / kx, picture.sides.height / ky};
     out.pixels.resize(std::size_t(out.sides.width) * std::size_t(out.sides.height));
     const bool large = std::int64_t(picture.sides.width) * picture.sides.height >= LargePixels;
-    const PairEntries pairs = large && kx > 1 ? pairEntries(entries) : PairEntries();
-    const auto rows = [&](int begin, int end) { averageBlockRows(picture, kx, ky, entries, pairs, out, begin, end); };
+    const BlockSummer summer = blockSummer(palette, large, kx, summing);
+    const auto rows = [&](int begin, int end) { averageBlockRows(picture, kx, ky, summer, out, begin, end); };
     const int outHeight = out.sides.height;
     if (!large || outHeight < 2) {
         rows(0, outHeight);
@@ -244,7 +275,7 @@ Rgb32 areaAveraged(const Rgb32& image, Sides target)
     return out;
 }
 
-Rgb32 scaledDown(const Indices& picture, const std::array<std::uint32_t, 256>& palette, int longestPx)
+Rgb32 scaledDown(const Indices& picture, const std::array<std::uint32_t, 256>& palette, int longestPx, Summing summing)
 {
     const Sides target = fittedSides(picture.sides, longestPx);
     if (target == picture.sides)
@@ -252,7 +283,7 @@ Rgb32 scaledDown(const Indices& picture, const std::array<std::uint32_t, 256>& p
     // Blocks no larger than the part of the image each thumbnail pixel stands for.
     const int kx = std::max(1, picture.sides.width / target.width);
     const int ky = std::max(1, picture.sides.height / target.height);
-    Rgb32 blocks = averageBlocks(picture, palette, kx, ky);
+    Rgb32 blocks = averageBlocks(picture, palette, kx, ky, summing);
     if (blocks.sides == target)
         return blocks;
     return areaAveraged(blocks, target);

@@ -34,9 +34,14 @@ struct Rgb32 {
     std::vector<std::uint32_t> pixels;
 };
 
+// How the blocks are summed: on the vector units where the processor can (the same sums), or
+// pixel by pixel.
+enum class Summing { Fastest, PixelByPixel };
+
 // The thumbnail of fittedSides() of the picture, its colours through palette (alpha ignored), or
 // the picture in colours when it is no larger than longestPx. The sides are above 0.
-Rgb32 scaledDown(const Indices& picture, const std::array<std::uint32_t, 256>& palette, int longestPx);
+Rgb32 scaledDown(const Indices& picture, const std::array<std::uint32_t, 256>& palette, int longestPx,
+                 Summing summing = Summing::Fastest);
 
 // The image brought down to target (no side larger than the image's): each pixel of the result
 // the average of the part of the image it covers, fractions of pixels weighed by their area,

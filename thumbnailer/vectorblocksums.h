@@ -1,0 +1,26 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// The colour sums of blocks of palette pixels on the processor's vector units: 64 indices looked
+// up at once in each channel's table of 256 bytes (AVX-512 VBMI), summed down the columns of a
+// band of rows, then across each block's columns. The same sums as adding pixel by pixel, where
+// the processor has those instructions (x86-64 only; elsewhere available() is false).
+namespace VectorBlockSums {
+
+// Red, green and blue of each palette entry, one table of 256 bytes per channel.
+using ChannelTables = std::array<std::array<std::uint8_t, 256>, 3>;
+
+// Whether this processor (and system) runs add().
+bool available();
+
+// The sums of `bands` bands of ky rows each from firstRow (rows rowBytes apart): for each band
+// and each of outWidth blocks of kx columns from the left, the red, green and blue of its pixels
+// in sums[3 * (band * outWidth + block)], [... + 1] and [... + 2], which hold 0 on entry. Reads
+// only the first kx * outWidth bytes of each row. Only where available().
+void sum(const std::uint8_t* firstRow, std::ptrdiff_t rowBytes, int bands, int ky, int kx, int outWidth,
+         const ChannelTables& tables, std::uint64_t* sums);
+
+} // namespace VectorBlockSums
