@@ -114,19 +114,16 @@ void averageBlockRows(const Indices& picture, int kx, int ky, const BlockSummer&
 {
     const int outWidth = out.sides.width;
     const std::uint64_t count = std::uint64_t(kx) * std::uint64_t(ky);
-    const std::size_t bandValues = 3 * std::size_t(outWidth);
-    std::vector<std::uint64_t> rgb(bandValues * std::size_t(oyEnd - oyBegin));
-    const unsigned char* firstRow = picture.firstRow + std::ptrdiff_t(oyBegin) * ky * picture.rowBytes;
-    if (summer.vector) {
-        VectorBlockSums::sum(firstRow, picture.rowBytes, oyEnd - oyBegin, ky, kx, outWidth, summer.tables, rgb.data());
-    } else {
-        for (int band = 0; band < oyEnd - oyBegin; ++band)
-            sumBlocksPixelByPixel(firstRow + std::ptrdiff_t(band) * ky * picture.rowBytes, picture.rowBytes, kx, ky,
-                                  outWidth, summer, rgb.data() + std::size_t(band) * bandValues);
-    }
-    const std::uint64_t* sum = rgb.data();
+    std::vector<std::uint64_t> rgb(3 * std::size_t(outWidth));
     for (int oy = oyBegin; oy < oyEnd; ++oy) {
+        std::fill(rgb.begin(), rgb.end(), 0);
+        const unsigned char* firstRow = picture.firstRow + std::ptrdiff_t(oy) * ky * picture.rowBytes;
+        if (summer.vector)
+            VectorBlockSums::add(firstRow, picture.rowBytes, ky, kx, outWidth, summer.tables, rgb.data());
+        else
+            sumBlocksPixelByPixel(firstRow, picture.rowBytes, kx, ky, outWidth, summer, rgb.data());
         std::uint32_t* line = out.pixels.data() + std::size_t(oy) * std::size_t(outWidth);
+        const std::uint64_t* sum = rgb.data();
         for (int ox = 0; ox < outWidth; ++ox, sum += 3)
             line[ox] = opaque((sum[0] + count / 2) / count, (sum[1] + count / 2) / count, (sum[2] + count / 2) / count);
     }

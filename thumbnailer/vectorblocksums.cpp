@@ -72,44 +72,41 @@ VECTOR_TARGET inline __m512i lookUp(__m512i indices, __mmask64 upperHalf, const 
 
 // Blocks a whole number of groups wide: each row's colours summed a group at a time (psadbw),
 // into one 64-bit sum per group and channel, then the groups of each block.
-VECTOR_TARGET void sumByGroups(const std::uint8_t* firstRow, std::ptrdiff_t rowBytes, int bands, int ky, int kx,
-                               int outWidth, const Tables& tables, std::uint64_t* sums)
+VECTOR_TARGET void addByGroups(const std::uint8_t* firstRow, std::ptrdiff_t rowBytes, int rows, int kx, int outWidth,
+                               const Tables& tables, std::uint64_t* sums)
 {
     const int columns = kx * outWidth;
     const std::size_t stride = (std::size_t(columns) + VectorBytes - 1) / VectorBytes * (VectorBytes / GroupPixels);
-    const int groupsPerBlock = kx / GroupPixels;
     std::vector<std::uint64_t> groupSums(3 * stride);
     const __m512i zero = _mm512_setzero_si512();
-    for (int band = 0; band < bands; ++band, sums += 3 * std::size_t(outWidth)) {
-        std::fill(groupSums.begin(), groupSums.end(), 0);
-        for (int y = band * ky; y < (band + 1) * ky; ++y) {
-            const std::uint8_t* row = firstRow + y * rowBytes;
-            for (int x = 0; x < columns; x += VectorBytes) {
-                const __m512i indices = indicesAt(row, x, columns);
-                const __mmask64 upperHalf = _mm512_movepi8_mask(indices);
-                for (std::size_t c = 0; c < 3; ++c) {
-                    std::uint64_t* group = groupSums.data() + c * stride + std::size_t(x / GroupPixels);
-                    const __m512i colours = lookUp(indices, upperHalf, tables.channel[c]);
-                    _mm512_storeu_si512(group, _mm512_add_epi64(_mm512_loadu_si512(group), _mm512_sad_epu8(colours, zero)));
-                }
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* row = firstRow + y * rowBytes;
+        for (int x = 0; x < columns; x += VectorBytes) {
+            const __m512i indices = indicesAt(row, x, columns);
+            const __mmask64 upperHalf = _mm512_movepi8_mask(indices);
+            for (std::size_t c = 0; c < 3; ++c) {
+                std::uint64_t* group = groupSums.data() + c * stride + std::size_t(x / GroupPixels);
+                const __m512i colours = lookUp(indices, upperHalf, tables.channel[c]);
+                _mm512_storeu_si512(group, _mm512_add_epi64(_mm512_loadu_si512(group), _mm512_sad_epu8(colours, zero)));
             }
         }
-        for (std::size_t c = 0; c < 3; ++c) {
-            const std::uint64_t* group = groupSums.data() + c * stride;
-            for (int block = 0; block < outWidth; ++block) {
-                std::uint64_t sum = 0;
-                for (int i = 0; i < groupsPerBlock; ++i)
-                    sum += *group++;
-                sums[3 * std::size_t(block) + c] = sum;
-            }
+    }
+    const int groupsPerBlock = kx / GroupPixels;
+    for (std::size_t c = 0; c < 3; ++c) {
+        const std::uint64_t* group = groupSums.data() + c * stride;
+        for (int block = 0; block < outWidth; ++block) {
+            std::uint64_t sum = 0;
+            for (int i = 0; i < groupsPerBlock; ++i)
+                sum += *group++;
+            sums[3 * std::size_t(block) + c] += sum;
         }
     }
 }
 
 // Blocks of any other width: each channel summed down the columns of (up to 257) rows in 16
 // bits, then across each block's columns.
-VECTOR_TARGET void sumByColumns(const std::uint8_t* firstRow, std::ptrdiff_t rowBytes, int bands, int ky, int kx,
-                                int outWidth, const Tables& tables, std::uint64_t* sums)
+VECTOR_TARGET void addByColumns(const std::uint8_t* firstRow, std::ptrdiff_t rowBytes, int rows, int kx, int outWidth,
+                                const Tables& tables, std::uint64_t* sums)
 {
     const int columns = kx * outWidth;
     const std::size_t stride = (std::size_t(columns) + VectorBytes - 1) / VectorBytes * VectorBytes;
@@ -123,49 +120,48 @@ VECTOR_TARGET void sumByColumns(const std::uint8_t* firstRow, std::ptrdiff_t row
     const __m512i unpackOrder = _mm512_load_si512(order);
     const __m512i zero = _mm512_setzero_si512();
     std::vector<std::uint16_t> columnSums(3 * stride);
-    for (int band = 0; band < bands; ++band, sums += 3 * std::size_t(outWidth)) {
-        for (int done = 0; done < ky;) {
-            const int rows = std::min(ky - done, MaxRowsSummed);
-            std::fill(columnSums.begin(), columnSums.end(), 0);
-            for (int y = band * ky + done; y < band * ky + done + rows; ++y) {
-                const std::uint8_t* row = firstRow + y * rowBytes;
-                for (int x = 0; x < columns; x += VectorBytes) {
-                    const __m512i indices = _mm512_maskz_permutexvar_epi8(~__mmask64(0), unpackOrder, indicesAt(row, x, columns));
-                    const __mmask64 upperHalf = _mm512_movepi8_mask(indices);
-                    for (std::size_t c = 0; c < 3; ++c) {
-                        std::uint16_t* column = columnSums.data() + c * stride + std::size_t(x);
-                        const __m512i colours = lookUp(indices, upperHalf, tables.channel[c]);
-                        const __m512i low = _mm512_unpacklo_epi8(colours, zero);
-                        const __m512i high = _mm512_unpackhi_epi8(colours, zero);
-                        _mm512_storeu_si512(column, _mm512_add_epi16(_mm512_loadu_si512(column), low));
-                        _mm512_storeu_si512(column + 32, _mm512_add_epi16(_mm512_loadu_si512(column + 32), high));
-                    }
+    for (int done = 0; done < rows;) {
+        const int summed = std::min(rows - done, MaxRowsSummed);
+        std::fill(columnSums.begin(), columnSums.end(), 0);
+        for (int y = done; y < done + summed; ++y) {
+            const std::uint8_t* row = firstRow + y * rowBytes;
+            for (int x = 0; x < columns; x += VectorBytes) {
+                const __m512i indices
+                    = _mm512_maskz_permutexvar_epi8(~__mmask64(0), unpackOrder, indicesAt(row, x, columns));
+                const __mmask64 upperHalf = _mm512_movepi8_mask(indices);
+                for (std::size_t c = 0; c < 3; ++c) {
+                    std::uint16_t* column = columnSums.data() + c * stride + std::size_t(x);
+                    const __m512i colours = lookUp(indices, upperHalf, tables.channel[c]);
+                    const __m512i low = _mm512_unpacklo_epi8(colours, zero);
+                    const __m512i high = _mm512_unpackhi_epi8(colours, zero);
+                    _mm512_storeu_si512(column, _mm512_add_epi16(_mm512_loadu_si512(column), low));
+                    _mm512_storeu_si512(column + 32, _mm512_add_epi16(_mm512_loadu_si512(column + 32), high));
                 }
             }
-            for (std::size_t c = 0; c < 3; ++c) {
-                const std::uint16_t* column = columnSums.data() + c * stride;
-                for (int block = 0; block < outWidth; ++block) {
-                    std::uint64_t sum = 0;
-                    for (int i = 0; i < kx; ++i)
-                        sum += *column++;
-                    sums[3 * std::size_t(block) + c] += sum;
-                }
-            }
-            done += rows;
         }
+        for (std::size_t c = 0; c < 3; ++c) {
+            const std::uint16_t* column = columnSums.data() + c * stride;
+            for (int block = 0; block < outWidth; ++block) {
+                std::uint64_t sum = 0;
+                for (int i = 0; i < kx; ++i)
+                    sum += *column++;
+                sums[3 * std::size_t(block) + c] += sum;
+            }
+        }
+        done += summed;
     }
 }
 
 } // namespace
 
-VECTOR_TARGET void sum(const std::uint8_t* firstRow, std::ptrdiff_t rowBytes, int bands, int ky, int kx, int outWidth,
+VECTOR_TARGET void add(const std::uint8_t* firstRow, std::ptrdiff_t rowBytes, int rows, int kx, int outWidth,
                        const ChannelTables& tables, std::uint64_t* sums)
 {
     const Tables vectorTables = loaded(tables);
     if (kx % GroupPixels == 0)
-        sumByGroups(firstRow, rowBytes, bands, ky, kx, outWidth, vectorTables, sums);
+        addByGroups(firstRow, rowBytes, rows, kx, outWidth, vectorTables, sums);
     else
-        sumByColumns(firstRow, rowBytes, bands, ky, kx, outWidth, vectorTables, sums);
+        addByColumns(firstRow, rowBytes, rows, kx, outWidth, vectorTables, sums);
 }
 
 #else
@@ -175,7 +171,7 @@ bool available()
     return false;
 }
 
-void sum(const std::uint8_t*, std::ptrdiff_t, int, int, int, int, const ChannelTables&, std::uint64_t*) {}
+void add(const std::uint8_t*, std::ptrdiff_t, int, int, int, const ChannelTables&, std::uint64_t*) {}
 
 #endif
 

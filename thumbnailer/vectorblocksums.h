@@ -16,11 +16,11 @@ using ChannelTables = std::array<std::array<std::uint8_t, 256>, 3>;
 // Whether this processor (and system) runs add().
 bool available();
 
-// The sums of `bands` bands of ky rows each from firstRow (rows rowBytes apart): for each band
-// and each of outWidth blocks of kx columns from the left, the red, green and blue of its pixels
-// in sums[3 * (band * outWidth + block)], [... + 1] and [... + 2], which hold 0 on entry. Reads
-// only the first kx * outWidth bytes of each row. Only where available().
-void sum(const std::uint8_t* firstRow, std::ptrdiff_t rowBytes, int bands, int ky, int kx, int outWidth,
+// Adds to sums, for each of outWidth blocks of kx columns from the left, the red, green and blue
+// (sums[3 * block], [3 * block + 1], [3 * block + 2]) of the pixels of `rows` rows from
+// firstRow, rowBytes apart. Reads only the first kx * outWidth bytes of each row. Only where
+// available().
+void add(const std::uint8_t* firstRow, std::ptrdiff_t rowBytes, int rows, int kx, int outWidth,
          const ChannelTables& tables, std::uint64_t* sums);
 
 } // namespace VectorBlockSums
