@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -62,18 +61,33 @@ QString outputName(const QString& relative, const QString& extension)
     return dir == QLatin1String(".") ? name : dir + '/' + name;
 }
 
-} // namespace
+std::vector<QString> outputIdentities(const std::vector<Job>& jobs)
+{
+    std::vector<QString> identities;
+    identities.reserve(jobs.size());
+    for (const Job& job : jobs)
+        identities.push_back(identity(job.output));
+    return identities;
+}
 
-QString outputReplacingInput(const std::vector<Job>& jobs)
+// outputReplacingInput() with the identities of the jobs' outputs, in the jobs' order.
+QString outputReplacingInput(const std::vector<Job>& jobs, const std::vector<QString>& outputs)
 {
     QSet<QString> inputs;
     for (const Job& job : jobs)
         inputs.insert(identity(job.input));
-    for (const Job& job : jobs) {
-        if (inputs.contains(identity(job.output)))
-            return QStringLiteral("the output \"%1\" would replace an input").arg(job.output);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (inputs.contains(outputs[i]))
+            return QStringLiteral("the output \"%1\" would replace an input").arg(jobs[i].output);
     }
     return {};
+}
+
+} // namespace
+
+QString outputReplacingInput(const std::vector<Job>& jobs)
+{
+    return outputReplacingInput(jobs, outputIdentities(jobs));
 }
 
 Plan make(const Request& request)
@@ -108,16 +122,16 @@ Plan make(const Request& request)
             plan.jobs.push_back({input, out.filePath(outputName(info.fileName(), request.extension))});
         }
     }
-    QHash<QString, QString> written; // output identity -> output as named
-    for (const Job& job : plan.jobs) {
-        const QString key = identity(job.output);
-        if (written.contains(key)) {
-            plan.error = QStringLiteral("two inputs would both be written to \"%1\"").arg(job.output);
+    const std::vector<QString> outputs = outputIdentities(plan.jobs);
+    QSet<QString> written;
+    for (size_t i = 0; i < plan.jobs.size(); ++i) {
+        if (written.contains(outputs[i])) {
+            plan.error = QStringLiteral("two inputs would both be written to \"%1\"").arg(plan.jobs[i].output);
             return plan;
         }
-        written.insert(key, job.output);
+        written.insert(outputs[i]);
     }
-    plan.error = outputReplacingInput(plan.jobs);
+    plan.error = outputReplacingInput(plan.jobs, outputs);
     return plan;
 }
 
