@@ -69,6 +69,7 @@ private slots:
     void blocksMatchTheirAverages();
     void areasMatchTheirAverages_data();
     void areasMatchTheirAverages();
+    void summingsAgree();
     void namesTheInput_data();
     void namesTheInput();
     void runsAsTheEntrySays_data();
@@ -228,6 +229,34 @@ void TestThumbnailer::blocksMatchTheirAverages()
                                          .arg(expected.pixel(ox, oy), 8, 16)));
             }
         }
+    }
+}
+
+// Pictures of every shape, thumbnailed with the vector units where this processor has them and
+// pixel by pixel, give the same thumbnail: blocks of any width against the groups of eight and
+// the 64 pixels of a vector, rows shorter than one vector, the rest taken by area.
+void TestThumbnailer::summingsAgree()
+{
+    quint32 state = 11;
+    const auto next = [&state](quint32 below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    std::array<std::uint32_t, 256> palette{};
+    for (std::uint32_t& colour : palette)
+        colour = next(1u << 24) | 0xff000000u;
+    for (int trial = 0; trial < 200; ++trial) {
+        const int width = 1 + int(next(700)), height = 1 + int(next(300)), longest = 1 + int(next(130));
+        std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height));
+        for (unsigned char& index : pixels)
+            index = static_cast<unsigned char>(next(256));
+        const IndexedThumbnail::Indices picture{pixels.data(), width, {width, height}};
+        const IndexedThumbnail::Rgb32 fastest
+            = IndexedThumbnail::scaledDown(picture, palette, longest, IndexedThumbnail::Summing::Fastest);
+        const IndexedThumbnail::Rgb32 plain
+            = IndexedThumbnail::scaledDown(picture, palette, longest, IndexedThumbnail::Summing::PixelByPixel);
+        QVERIFY2(fastest.sides == plain.sides && fastest.pixels == plain.pixels,
+                 qPrintable(QStringLiteral("%1 x %2 to %3").arg(width).arg(height).arg(longest)));
     }
 }
 

@@ -5,9 +5,10 @@
 #include <cstdint>
 
 // The colour sums of blocks of palette pixels on the processor's vector units: 64 indices looked
-// up at once in each channel's table of 256 bytes (AVX-512 VBMI), summed down the columns of a
-// band of rows, then across each block's columns. The same sums as adding pixel by pixel, where
-// the processor has those instructions (x86-64 only; elsewhere available() is false).
+// up at once in each channel's table of 256 bytes (AVX-512 VBMI), summed eight pixels at a time
+// where the blocks are a multiple of eight wide, down the columns of the rows otherwise, then
+// across each block. The same sums as adding pixel by pixel, where the processor has those
+// instructions (x86-64 only; elsewhere available() is false).
 namespace VectorBlockSums {
 
 // Red, green and blue of each palette entry, one table of 256 bytes per channel.
