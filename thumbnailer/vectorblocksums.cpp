@@ -70,6 +70,22 @@ VECTOR_TARGET inline __m512i lookUp(__m512i indices, __mmask64 upperHalf, const 
     return _mm512_mask_blend_epi8(upperHalf, lower, upper);
 }
 
+// Adds to sums the partial sums of each channel (one run of `stride` values a channel, red first)
+// that fall in each block, perBlock of them a block.
+template <typename Partial>
+void addAcrossBlocks(const Partial* partials, std::size_t stride, int perBlock, int outWidth, std::uint64_t* sums)
+{
+    for (std::size_t c = 0; c < 3; ++c) {
+        const Partial* partial = partials + c * stride;
+        for (int block = 0; block < outWidth; ++block) {
+            std::uint64_t sum = 0;
+            for (int i = 0; i < perBlock; ++i)
+                sum += *partial++;
+            sums[3 * std::size_t(block) + c] += sum;
+        }
+    }
+}
+
 // Blocks a whole number of groups wide: each row's colours summed a group at a time (psadbw),
 // into one 64-bit sum per group and channel, then the groups of each block.
 VECTOR_TARGET void addByGroups(const std::uint8_t* firstRow, std::ptrdiff_t rowBytes, int rows, int kx, int outWidth,
@@ -91,16 +107,7 @@ VECTOR_TARGET void addByGroups(const std::uint8_t* firstRow, std::ptrdiff_t rowB
             }
         }
     }
-    const int groupsPerBlock = kx / GroupPixels;
-    for (std::size_t c = 0; c < 3; ++c) {
-        const std::uint64_t* group = groupSums.data() + c * stride;
-        for (int block = 0; block < outWidth; ++block) {
-            std::uint64_t sum = 0;
-            for (int i = 0; i < groupsPerBlock; ++i)
-                sum += *group++;
-            sums[3 * std::size_t(block) + c] += sum;
-        }
-    }
+    addAcrossBlocks(groupSums.data(), stride, kx / GroupPixels, outWidth, sums);
 }
 
 // Blocks of any other width: each channel summed down the columns of (up to 257) rows in 16
@@ -139,15 +146,7 @@ VECTOR_TARGET void addByColumns(const std::uint8_t* firstRow, std::ptrdiff_t row
                 }
             }
         }
-        for (std::size_t c = 0; c < 3; ++c) {
-            const std::uint16_t* column = columnSums.data() + c * stride;
-            for (int block = 0; block < outWidth; ++block) {
-                std::uint64_t sum = 0;
-                for (int i = 0; i < kx; ++i)
-                    sum += *column++;
-                sums[3 * std::size_t(block) + c] += sum;
-            }
-        }
+        addAcrossBlocks(columnSums.data(), stride, kx, outWidth, sums);
         done += summed;
     }
 }
