@@ -254,6 +254,9 @@ private slots:
         const QByteArray example = exampleFile();
         QTest::newRow("magic in lower case") << QByteArray("xyz1") + example.mid(4) << "EXYZHeaderError" << HeaderText;
         QTest::newRow("magic XYZ2") << QByteArray("XYZ2") + example.mid(4) << "EXYZHeaderError" << HeaderText;
+        // The magic is looked at before the sides: a file that is no XYZ file is not "too large".
+        QTest::newRow("magic XYZ2, sides 65535 x 65535")
+            << QByteArray("XYZ2\xff\xff\xff\xff", 8) + example.mid(8) << "EXYZHeaderError" << HeaderText;
         for (int n = 0; n <= 7; ++n)
             QTest::addRow("%d bytes", n) << example.left(n) << "EXYZHeaderError" << HeaderText;
         QTest::newRow("only the header") << example.left(8) << "EXYZPaletteError" << PaletteText;
