@@ -80,6 +80,14 @@ struct BlockSummer {
     VectorBlockSums::ChannelTables tables{};
 };
 
+// Adds the red, green and blue of packed (one entry or a sum that has not carried) to rgb.
+inline void addUnpacked(std::uint64_t packed, std::uint64_t* rgb)
+{
+    rgb[0] += packed & FieldMask;
+    rgb[1] += (packed >> FieldBits) & FieldMask;
+    rgb[2] += packed >> (2 * FieldBits);
+}
+
 // Red, green and blue of each of the first outWidth blocks of ky rows from firstRow, added to
 // rgb pixel by pixel: a row of a block packed where it cannot carry, channel by channel where
 // it can.
@@ -92,18 +100,11 @@ void sumBlocksPixelByPixel(const unsigned char* firstRow, std::ptrdiff_t rowByte
         for (int ox = 0; ox < outWidth; ++ox, row += kx) {
             std::uint64_t* sum = rgb + 3 * std::size_t(ox);
             if (packed) {
-                const std::uint64_t packedSums = packedSum(row, kx, summer.entries, summer.pairs);
-                sum[0] += packedSums & FieldMask;
-                sum[1] += (packedSums >> FieldBits) & FieldMask;
-                sum[2] += packedSums >> (2 * FieldBits);
+                addUnpacked(packedSum(row, kx, summer.entries, summer.pairs), sum);
                 continue;
             }
-            for (int i = 0; i < kx; ++i) {
-                const std::uint64_t entry = summer.entries[row[i]];
-                sum[0] += entry & FieldMask;
-                sum[1] += (entry >> FieldBits) & FieldMask;
-                sum[2] += entry >> (2 * FieldBits);
-            }
+            for (int i = 0; i < kx; ++i)
+                addUnpacked(summer.entries[row[i]], sum);
         }
     }
 }
