@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "formats/standardformats.h"
+#include "kinds/standardformats.h"
 #include "platform/application.h"
 #include "platform/failuredisplay.h"
 #include "resources/systemtext.h"

@@ -3,8 +3,8 @@
 // format. Three layouts: 24 bits per pixel, 8 bits with a palette, and RLE8. Prints ours / Qt
 // per layout.
 
-#include "formats/bmp/bitmap.h"
-#include "pixels/bytefields.h"
+#include "kinds/bitmap.h"
+#include "tests/littleendian.h"
 
 #include "bench/ratioreporter.h"
 
@@ -71,8 +71,6 @@ QImage bandedIndexed()
     return image;
 }
 
-using ByteFields::append16;
-using ByteFields::append32;
 
 // The indexed image as an RLE8 BMP: encoded runs of up to 255 pixels, an end of line after each
 // row and the end of the bitmap.

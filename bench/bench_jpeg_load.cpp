@@ -3,7 +3,7 @@
 // jpeg_read_scanlines into one buffer, the same 32-bit output colour space). Prints ours / bare;
 // the aim is 1.15 or less.
 
-#include "formats/jpeg/jpegimage.h"
+#include "kinds/jpegimage.h"
 
 #include "bench/ratioreporter.h"
 

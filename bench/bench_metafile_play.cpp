@@ -6,10 +6,11 @@
 // drawing and differs only in reading its records. Prints ours / bare and the time of one
 // playback, which must stay within a few milliseconds.
 
+#include "base/memorystream.h"
 #include "bench/ratioreporter.h"
-#include "formats/metafile/metafile.h"
-#include "pixels/bytefields.h"
-#include "platform/memorystream.h"
+#include "kinds/metafile.h"
+#include "tests/littleendian.h"
+#include "tests/qtbytes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,8 +24,6 @@
 
 namespace {
 
-using ByteFields::append16;
-using ByteFields::append32;
 
 constexpr int WidthPx = 320;
 constexpr int HeightPx = 240;
@@ -219,7 +218,7 @@ QImage clearedCanvas()
 
 void playOurs(benchmark::State& state, const QByteArray& file)
 {
-    TMemoryStream stream(file);
+    TMemoryStream stream(bytesOf(file));
     TMetafile metafile;
     metafile.loadFromStream(stream);
     for (auto _ : state) {

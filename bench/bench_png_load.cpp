@@ -2,7 +2,7 @@
 // QImage) against the bare libpng read loop over a FILE* with the same output transforms, for
 // an RGB and an RGBA photo-sized image. Prints ours / bare per file; the aim is 1.15 or less.
 
-#include "formats/png/pngobject.h"
+#include "kinds/pngobject.h"
 
 #include "bench/ratioreporter.h"
 

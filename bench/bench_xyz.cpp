@@ -8,8 +8,9 @@
 // with libdeflate); writing at most 1.5 x. Also prints the reader's peak memory beyond the
 // decoded image and the file's size (aim: at most 1 MiB), from the process's peak resident size.
 
-#include "formats/xyz/xyzimage.h"
-#include "platform/memorystream.h"
+#include "base/memorystream.h"
+#include "kinds/xyzimage.h"
+#include "tests/qtbytes.h"
 
 #include "bench/ratioreporter.h"
 
@@ -59,7 +60,7 @@ QImage makePicture(const QList<QRgb>& palette)
 void readOurs(benchmark::State& state, const QByteArray& file)
 {
     for (auto _ : state) {
-        TMemoryStream stream(file);
+        TSpanStream stream(bytesOf(file));
         TXYZImage image;
         image.loadFromStream(stream);
         benchmark::DoNotOptimize(image.image().constBits());
@@ -87,23 +88,23 @@ public:
     void rewind() { position_ = 0; }
     const unsigned char* data() const { return bytes_.data(); }
 
-    qint64 read(void*, qint64) override { return 0; }
-    qint64 write(const void* buffer, qint64 count) override
+    std::int64_t read(void*, std::int64_t) override { return 0; }
+    std::int64_t write(const void* buffer, std::int64_t count) override
     {
-        const qint64 n = std::min<qint64>(count, qint64(bytes_.size()) - position_);
+        const std::int64_t n = std::min<std::int64_t>(count, std::int64_t(bytes_.size()) - position_);
         std::memcpy(bytes_.data() + position_, buffer, size_t(n));
         position_ += n;
         return n;
     }
-    qint64 seek(qint64 offset, Origin origin) override
+    std::int64_t seek(std::int64_t offset, Origin origin) override
     {
-        position_ = (origin == Origin::Begin ? 0 : origin == Origin::Current ? position_ : qint64(bytes_.size())) + offset;
+        position_ = (origin == Origin::Begin ? 0 : origin == Origin::Current ? position_ : std::int64_t(bytes_.size())) + offset;
         return position_;
     }
 
 private:
     std::vector<unsigned char> bytes_;
-    qint64 position_ = 0;
+    std::int64_t position_ = 0;
 };
 
 void writeOurs(benchmark::State& state, const TXYZImage* image)
@@ -138,7 +139,7 @@ void writeFloor(benchmark::State& state, const TXYZImage* image, int level)
 }
 
 // The process's resident size (VmRSS) or its peak (VmHWM), in KiB.
-qint64 residentKiB(const char* field)
+std::int64_t residentKiB(const char* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -157,18 +158,18 @@ void printReadPeak(const QByteArray& file, const char* label)
     // Freed memory the allocator still holds would hide new allocations from the resident size.
     malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    const qint64 before = residentKiB("VmRSS:");
+    const std::int64_t before = residentKiB("VmRSS:");
     if (before < 0 || !clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) {
         std::printf("%s: peak memory not measurable here\n", label);
         return;
     }
     clear.close();
-    TMemoryStream stream(file);
+    TSpanStream stream(bytesOf(file));
     TXYZImage image;
     image.loadFromStream(stream);
-    const qint64 peak = residentKiB("VmHWM:");
-    const qint64 imageKiB = image.image().sizeInBytes() / 1024;
-    const qint64 fileKiB = file.size() / 1024;
+    const std::int64_t peak = residentKiB("VmHWM:");
+    const std::int64_t imageKiB = image.image().sizeInBytes() / 1024;
+    const std::int64_t fileKiB = file.size() / 1024;
     std::printf("%s: peak beyond the decoded image and the file %lld KiB (decoded image %lld KiB, file %lld KiB)\n",
                 label, (long long)(peak - before - imageKiB - fileKiB), (long long)imageKiB, (long long)fileKiB);
 }
@@ -188,8 +189,8 @@ int main(int argc, char** argv)
             source.CompressionLevel = level;
             TMemoryStream written;
             source.saveToStream(written);
-            files.push_back(written.bytes());
-            TMemoryStream stream(files.back());
+            files.push_back(qbytes(written.bytes()));
+            TSpanStream stream(bytesOf(files.back()));
             images.push_back(std::make_unique<TXYZImage>());
             images.back()->loadFromStream(stream);
             images.back()->CompressionLevel = level;

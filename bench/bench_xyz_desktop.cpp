@@ -3,13 +3,13 @@
 //  - QImageReader through the plugin against XYZReader::read of the indices (the same codec;
 //    aim: at most 1.1 x);
 //  - a 128-pixel thumbnail as vistrel-xyz-thumbnailer makes it (read the indices, scale down)
-//    against reading the file (aim: at most 1.2 x), also against reading it in colours as a
-//    viewer does.
+//    against reading the file (aim: at most 1.2 x).
 
+#include "base/filestream.h"
 #include "formats/xyz/xyzreader.h"
 #include "formats/xyz/xyzwriter.h"
-#include "platform/filestream.h"
-#include "platform/memorystream.h"
+#include "imaging/qtraster.h"
+#include "platform/qtpaths.h"
 #include "thumbnailer/thumbnail.h"
 
 #include "bench/ratioreporter.h"
@@ -44,12 +44,12 @@ QImage makePicture()
     return image;
 }
 
-void readOurs(benchmark::State& state, const QString& path, XYZReader::Pixels pixels)
+void readOurs(benchmark::State& state, const QString& path)
 {
     for (auto _ : state) {
-        TFileStream file(path, TFileStream::Mode::OpenRead);
-        const XYZReader::Decoded decoded = XYZReader::read(file, pixels);
-        benchmark::DoNotOptimize(decoded.image.constBits());
+        TFileStream file(QtPaths::toPath(path), TFileStream::Mode::OpenRead);
+        const RasterImage decoded = XYZReader::read(file);
+        benchmark::DoNotOptimize(decoded.bits());
     }
 }
 
@@ -69,9 +69,9 @@ void readQt(benchmark::State& state, const QString& path)
 void thumbnail(benchmark::State& state, const QString& path)
 {
     for (auto _ : state) {
-        TFileStream file(path, TFileStream::Mode::OpenRead);
-        const QImage small = Thumbnail::scaledDown(XYZReader::read(file, XYZReader::Pixels::Indices).image, 128);
-        benchmark::DoNotOptimize(small.constBits());
+        TFileStream file(QtPaths::toPath(path), TFileStream::Mode::OpenRead);
+        const RasterImage small = Thumbnail::scaledDown(XYZReader::read(file), 128);
+        benchmark::DoNotOptimize(small.bits());
     }
 }
 
@@ -85,9 +85,10 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString path = dir.filePath("picture.xyz");
     {
-        TFileStream file(path, TFileStream::Mode::Create);
+        TFileStream file(QtPaths::toPath(path), TFileStream::Mode::Create);
         const QImage picture = makePicture();
-        XYZWriter::writeIndexed(file, picture.size(), picture, picture.colorTable(), 9);
+        const QList<QRgb> palette = picture.colorTable();
+        XYZWriter::writeIndexed(file, QtRaster::view(picture), std::vector<Argb::Color>(palette.begin(), palette.end()), 9);
     }
     const auto reg = [](const std::string& name, auto&& function, auto... args) {
         benchmark::RegisterBenchmark(name.c_str(), function, args...)
@@ -96,15 +97,13 @@ int main(int argc, char** argv)
             ->Repetitions(5)
             ->ReportAggregatesOnly(true);
     };
-    reg("read XYZReader indices", readOurs, path, XYZReader::Pixels::Indices);
-    reg("read XYZReader colours", readOurs, path, XYZReader::Pixels::Colours);
+    reg("read XYZReader indices", readOurs, path);
     reg("read QImageReader", readQt, path);
     reg("thumbnail 128", thumbnail, path);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("QImageReader against our reader (aim <= 1.1)", "read QImageReader", "read XYZReader indices");
     reporter.printRatio("thumbnail 128 against reading (aim <= 1.2)", "thumbnail 128", "read XYZReader indices");
-    reporter.printRatio("thumbnail 128 against reading in colours", "thumbnail 128", "read XYZReader colours");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formats/bmp/bitmap.h"
+#include "kinds/bitmap.h"
 
 #include <QImage>
 

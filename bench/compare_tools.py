@@ -4,20 +4,25 @@ timed on the same files in one run (a benchmark script, not a test):
 
     bench/compare_tools.py BUILD_DIR [--xyz2png PROGRAM] [--png2xyz PROGRAM] [--xyzcrush PROGRAM]
 
-BUILD_DIR is a Release build with benchmarks (it holds tools/vistrel-xyz, the thumbnailer and
-bench/floor_xyz2png). The peer tools are optional: xyz2png and png2xyz are called as
-'PROGRAM INPUT OUTPUT' once a file, xyzcrush as 'PROGRAM INPUT OUTPUT'. Where a peer is not
-given, ours is set against the floor: floor_xyz2png, a bare C program with zlib and libpng. Prints
-for each case the median time of ours, of theirs or the floor, and the ratio (ours / theirs):
-  - one 320 x 240 XYZ file to a new PNG file, a process each (aim: at most 1.5 times the floor),
+BUILD_DIR is a Release build with benchmarks (it holds tools/vistrel-xyz, the thumbnailer,
+bench/floor_xyz2png and bench/floor_png2xyz). The peer tools are optional: xyz2png and png2xyz
+are called as 'PROGRAM INPUT OUTPUT' once a file, xyzcrush as 'PROGRAM INPUT OUTPUT'. Where a peer
+is not given, ours is set against the floor: floor_xyz2png and floor_png2xyz, bare C programs with
+zlib and libpng. Prints for each case the median time of ours, of theirs or the floor, and the
+ratio (ours / theirs):
+  - one 320 x 240 XYZ file to a new PNG file, a process each (aim: at most 1.3 times the floor),
     and to a PNG file that is there already (ours is flushed to disk before it replaces it);
+  - one 320 x 240 palette PNG file to a new XYZ file (aim: at most 1.3 times the floor);
   - a 128-pixel thumbnail of it, a new file (aim: at most 1.5 times the floor's conversion);
+  - gdk-pixbuf-thumbnailer -s 128 of the XYZ file through our loader against the same picture as
+    PNG through Debian's (where the loader is built and gdk-pixbuf-thumbnailer installed): time
+    and peak memory (aim: at most 1.2 each);
   - 1,000 such files to PNG, our batch on every core against one single-threaded call of the
     floor over all of them (aim: at most 0.5), or against xyz2png called once a file;
   - the same 1,000 PNG files back to XYZ against png2xyz, where given;
   - the smallest XYZ (--level 12) against xyzcrush, where given: time and bytes.
 The machine's load is printed first: compare figures of quiet runs only."""
-import argparse, os, shutil, statistics, struct, subprocess, sys, tempfile, time, zlib
+import argparse, glob, os, shutil, statistics, struct, subprocess, sys, tempfile, time, zlib
 
 WIDTH, HEIGHT, FILES, REPEATS = 320, 240, 1000, 21
 
@@ -45,6 +50,54 @@ def timed(args, repeats=REPEATS, new=None):
     return statistics.median(times)
 
 
+def peak_kib(args, repeats=REPEATS, env=None):
+    """The median peak resident memory of args, in KiB."""
+    peaks = []
+    for _ in range(repeats):
+        process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        _, status, usage = os.wait4(process.pid, 0)
+        process.returncode = os.waitstatus_to_exitcode(status)
+        if process.returncode != 0:
+            raise SystemExit(f'{args} failed: {process.returncode}')
+        peaks.append(usage.ru_maxrss)
+    return statistics.median(peaks)
+
+
+def pixbuf_environment(build, scratch):
+    """An environment in which GdkPixbuf knows Debian's loaders and ours, and GIO the XYZ type;
+    nothing when the loader or the tools are not there."""
+    query = subprocess.run(['pkg-config', '--variable=gdk_pixbuf_query_loaders', 'gdk-pixbuf-2.0'],
+                           capture_output=True, text=True).stdout.strip()
+    system = subprocess.run(['pkg-config', '--variable=gdk_pixbuf_moduledir', 'gdk-pixbuf-2.0'],
+                            capture_output=True, text=True).stdout.strip()
+    ours = os.path.join(build, 'gdkpixbuf-loaders', 'libpixbufloader-xyz.so')
+    source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    if not (query and system and os.path.exists(ours) and shutil.which('gdk-pixbuf-thumbnailer')):
+        return None
+    mime = os.path.join(scratch, 'share', 'mime')
+    os.makedirs(os.path.join(mime, 'packages'))
+    shutil.copy(os.path.join(source, 'resources', 'vistrel2000-mime.xml'), os.path.join(mime, 'packages'))
+    subprocess.run(['update-mime-database', mime], check=True, stdout=subprocess.DEVNULL)
+    cache = os.path.join(scratch, 'loaders.cache')
+    with open(cache, 'w') as f:
+        f.write(subprocess.run([query] + sorted(glob.glob(os.path.join(system, '*.so'))) + [ours],
+                               check=True, capture_output=True, text=True).stdout)
+    home = os.path.join(scratch, 'home')
+    os.makedirs(home)
+    return dict(os.environ, GDK_PIXBUF_MODULE_FILE=cache, XDG_DATA_HOME=home,
+                XDG_CACHE_HOME=os.path.join(home, 'cache'), GIO_USE_VFS='local',
+                XDG_DATA_DIRS=os.path.join(scratch, 'share') + ':/usr/local/share:/usr/share')
+
+
+def timed_in(args, env, repeats=REPEATS):
+    times = []
+    for _ in range(repeats):
+        start = time.perf_counter()
+        subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        times.append(time.perf_counter() - start)
+    return statistics.median(times)
+
+
 def report(case, ours, theirs, name, aim=''):
     print(f'{case:58} ours {ours * 1000:9.1f} ms  {name} {theirs * 1000:9.1f} ms  ratio {ours / theirs:6.3f} {aim}')
 
@@ -59,6 +112,7 @@ def main():
     converter = os.path.join(options.build, 'tools/vistrel-xyz')
     thumbnailer = os.path.join(options.build, 'thumbnailer/vistrel-xyz-thumbnailer')
     floor = os.path.join(options.build, 'bench/floor_xyz2png')
+    floor_back = os.path.join(options.build, 'bench/floor_png2xyz')
     print('load average:', ' '.join(f'{v:.2f}' for v in os.getloadavg()), '| cores:', os.cpu_count())
 
     with tempfile.TemporaryDirectory() as scratch:
@@ -74,9 +128,29 @@ def main():
         name = 'xyz2png' if peer else 'floor'
         theirs = timed([peer, one, out] if peer else [floor, one, out], new=out)
         ours = timed([converter, one, out], new=out)
-        report('one 320 x 240 XYZ to PNG, a new file', ours, theirs, name, '(aim <= 1.5)')
+        report('one 320 x 240 XYZ to PNG, a new file', ours, theirs, name, '(aim <= 1.3)')
         ours = timed([thumbnailer, '128', one, out], new=out)
         report('its 128-pixel thumbnail, a new file', ours, theirs, name, '(aim <= 1.5)')
+        back = os.path.join(scratch, 'back.xyz')
+        peer_back = options.png2xyz
+        theirs = timed([peer_back, out, back] if peer_back else [floor_back, out, back], new=back)
+        ours = timed([converter, out, back], new=back)
+        report('one 320 x 240 palette PNG to XYZ, a new file', ours, theirs, 'png2xyz' if peer_back else 'floor',
+               '(aim <= 1.3)')
+        pixbuf = os.path.join(scratch, 'pixbuf')
+        os.makedirs(pixbuf)
+        env = pixbuf_environment(options.build, pixbuf)
+        if env:
+            thumb = os.path.join(scratch, 'thumb.png')
+            as_xyz = ['gdk-pixbuf-thumbnailer', '-s', '128', one, thumb]
+            as_png = ['gdk-pixbuf-thumbnailer', '-s', '128', out, thumb]
+            ours, theirs = timed_in(as_xyz, env), timed_in(as_png, env)
+            report('gdk-pixbuf-thumbnailer -s 128: XYZ (ours) against PNG', ours, theirs, 'PNG', '(aim <= 1.2)')
+            ours_kib, theirs_kib = peak_kib(as_xyz, env=env), peak_kib(as_png, env=env)
+            print(f'{"  peak memory":58} ours {ours_kib:9d} KiB PNG {theirs_kib:9d} KiB ratio '
+                  f'{ours_kib / theirs_kib:6.3f} (aim <= 1.2)')
+        else:
+            print('gdk-pixbuf-thumbnailer: not measured (no loader built, or no gdk-pixbuf-thumbnailer)')
         # An existing output is replaced only by a complete new file, flushed to disk first.
         theirs = timed([peer, one, out] if peer else [floor, one, out])
         ours = timed([converter, one, out])

@@ -1,13 +1,15 @@
 # The Debian packages, made by CMake's own packaging: cpack -G DEB in the build folder. One
 # package per audience, each from one install component:
-#   window     vistrel2000                    the program, its desktop entry, icon, metainfo
-#   tools      vistrel-xyz                    the converter and the thumbnailer
-#   xyzplugin  qt6-image-formats-plugin-xyz   the XYZ image plugin for Qt 6
-#   mime       vistrel2000-mime               the image/x-xyz MIME type (architecture all),
-#                                             which the converter's and the plugins' packages
-#                                             depend on
-#   gdkpixbuf  vistrel2000-pixbuf-loader      the XYZ loader for gdk-pixbuf (GTK programs)
-#   gimp       vistrel2000-gimp-plugin        the XYZ file plug-in for GIMP 2.10
+#   window          vistrel2000                   the program, its desktop entry, icon, metainfo
+#   tools           vistrel-xyz                   the converter and the thumbnailer, without Qt
+#   metafileplayer  vistrel2000-metafile-player   the module by which those two read metafiles
+#                                                 (over Qt), which vistrel-xyz recommends
+#   xyzplugin       qt6-image-formats-plugin-xyz  the XYZ image plugin for Qt 6
+#   mime            vistrel2000-mime              the image/x-xyz MIME type (architecture all),
+#                                                 which the converter's and the plugins'
+#                                                 packages depend on
+#   gdkpixbuf       vistrel2000-pixbuf-loader     the XYZ loader for gdk-pixbuf (GTK programs)
+#   gimp            vistrel2000-gimp-plugin       the XYZ file plug-in for GIMP 2.10
 # The last two only where their adapters are built (gdk-pixbuf's and GIMP's development files).
 # Everything goes in under /usr, binaries stripped (of the sections .comment and .note too); the
 # dependencies on libraries come from the shared libraries each package's binaries link
@@ -29,7 +31,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL window tools xyzplugin mime)
+set(CPACK_COMPONENTS_ALL window tools metafileplayer xyzplugin mime)
 if(TARGET vistrel_pixbuf_loader)
   list(APPEND CPACK_COMPONENTS_ALL gdkpixbuf)
 endif()
@@ -62,6 +64,19 @@ pictures of more than 256 colours can be reduced with libimagequant.
 
 vistrel-xyz-thumbnailer shows XYZ images in file managers that use
 freedesktop thumbnailers (Nautilus, Nemo, Caja, Thunar with tumbler).")
+
+# The player and the programs share the version of their boundary: the player of this build.
+set(CPACK_DEBIAN_TOOLS_PACKAGE_RECOMMENDS
+    "vistrel2000-metafile-player (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
+
+set(CPACK_DEBIAN_METAFILEPLAYER_PACKAGE_NAME vistrel2000-metafile-player)
+set(CPACK_DEBIAN_METAFILEPLAYER_PACKAGE_SOURCE vistrel2000)
+set(CPACK_DEBIAN_METAFILEPLAYER_PACKAGE_ENHANCES vistrel-xyz)
+set(CPACK_DEBIAN_METAFILEPLAYER_DESCRIPTION "metafile player for the XYZ converter and thumbnailer
+Lets vistrel-xyz and vistrel-xyz-thumbnailer, which need no Qt for any other
+format, read Windows metafiles (placeable WMF and EMF): the module plays their
+records with Qt, as the window of Vistrel 2000 does, and is loaded only when a
+metafile is read.")
 
 set(CPACK_DEBIAN_XYZPLUGIN_PACKAGE_NAME qt6-image-formats-plugin-xyz)
 set(CPACK_DEBIAN_XYZPLUGIN_PACKAGE_SOURCE vistrel2000)

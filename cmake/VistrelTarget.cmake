@@ -44,51 +44,44 @@ function(vistrel_library name)
   target_link_libraries(${name} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE})
 endfunction()
 
-# One file format, the library vistrel_format_NAME made from its folder formats/NAME:
+# A static library of the core, which knows no Qt (tests/dependencies/check.py holds its folders
+# to that): the same as vistrel_library, without Qt's moc.
+function(vistrel_core_library name)
+  vistrel_library(${name} ${ARGN})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+endfunction()
+
+# One file format of the core, the library vistrel_format_NAME made from its folder formats/NAME:
 #   vistrel_format(NAME SOURCES files... [PUBLIC libs...] [PRIVATE libs...])
-# A format builds on the picture model and the pixel helpers (vistrel_imaging and
-# vistrel_pixels, always linked) and names the other formats it builds on (vistrel_format_dib
-# ...). Every format is linked into vistrel_standard_formats, the codec table.
+# A format builds on the plain pictures (vistrel_raster, always linked) and names the other
+# formats it builds on (vistrel_format_dib ...). Every format is linked into vistrel_codec_table.
 function(vistrel_format name)
   cmake_parse_arguments(F "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
-  vistrel_library(vistrel_format_${name} SOURCES ${F_SOURCES}
-                  PUBLIC vistrel_imaging vistrel_pixels ${F_PUBLIC} PRIVATE ${F_PRIVATE})
+  vistrel_core_library(vistrel_format_${name} SOURCES ${F_SOURCES}
+                       PUBLIC vistrel_raster ${F_PUBLIC} PRIVATE ${F_PRIVATE})
   set_property(GLOBAL APPEND PROPERTY VISTREL_FORMATS vistrel_format_${name})
 endfunction()
 
-# A command-line program whose work needs Qt only beyond its plain cases:
-#   vistrel_program(NAME FULL source QUICK source FULL_LIBS libs... QUICK_LIBS libs...)
-# On Linux, NAME is the quick start, without Qt, installed in bin/; the full program is the
-# target NAME-full, built into and installed in libexec/vistrel2000/ as NAME, where the quick
-# start finds it, by the same relative path from its own folder in the build tree and when
-# installed. Elsewhere NAME is the full program itself.
-function(vistrel_program name)
-  cmake_parse_arguments(P "" "FULL;QUICK" "FULL_LIBS;QUICK_LIBS" ${ARGN})
-  set(libexec libexec/vistrel2000)
-  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    set(full ${name}-full)
-    add_executable(${name} ${P_QUICK})
-    vistrel_target(${name})
-    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
-    target_compile_definitions(${name} PRIVATE VISTREL_FULL_PROGRAM="../${libexec}/${name}")
-    target_link_libraries(${name} PRIVATE ${P_QUICK_LIBS} vistrel_platform_plain)
-    # Started once a file, by file managers and scripts: the few parts of the C++ library it
-    # uses are linked in, since loading the whole shared library costs a fifth of a small job.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VISTREL_SANITIZE)
-      target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
-    endif()
-    install(TARGETS ${name} RUNTIME DESTINATION bin COMPONENT tools)
-    add_executable(${full} ${P_FULL})
-    set_target_properties(${full} PROPERTIES OUTPUT_NAME ${name}
-                                             RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${libexec})
-    install(TARGETS ${full} RUNTIME DESTINATION ${libexec} COMPONENT tools)
-    add_dependencies(${name} ${full})
-  else()
-    set(full ${name})
-    add_executable(${full} ${P_FULL})
-    install(TARGETS ${full} RUNTIME DESTINATION bin COMPONENT tools)
+# A command-line program of the core, without Qt, installed to bin/ in the tools component:
+#   vistrel_core_program(NAME SOURCES files... LIBS libs...)
+# File managers and scripts start it once a file: the few parts of the C++ library it uses are
+# linked in, since loading the whole shared library costs a tenth of a small job (1.3 ms of 13
+# for a thumbnail of 320 x 240). The metafile player, which the codec table loads for a metafile
+# and which brings its own, shares nothing with the program but plain C
+# (formats/metafileplayerabi.h); it is built with the program, so that the one in the build tree
+# reads metafiles too.
+function(vistrel_core_program name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${P_SOURCES})
+  vistrel_target(${name})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  target_compile_definitions(${name} PRIVATE VISTREL_VERSION="${PROJECT_VERSION}")
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VISTREL_SANITIZE)
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
-  vistrel_target(${full})
-  target_compile_definitions(${full} PRIVATE VISTREL_VERSION="${PROJECT_VERSION}")
-  target_link_libraries(${full} PRIVATE ${P_FULL_LIBS})
+  if(TARGET vistrel_metafile_player)
+    add_dependencies(${name} vistrel_metafile_player)
+  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION bin COMPONENT tools)
 endfunction()

@@ -1,21 +1,18 @@
 #include "formats/codectable.h"
 
-#include "formats/bmp/bitmap.h"
+#include "base/filepaths.h"
+#include "base/filestream.h"
+#include "base/platformfaults.h"
 #include "formats/bmp/bmpcodec.h"
 #include "formats/ico/icocodec.h"
-#include "formats/ico/icon.h"
 #include "formats/jpeg/jpegcodec.h"
-#include "formats/jpeg/jpegimage.h"
-#include "formats/metafile/metafile.h"
-#include "formats/metafile/metafilecodec.h"
+#include "formats/metafilecodecs.h"
 #include "formats/png/pngcodec.h"
-#include "formats/png/pngobject.h"
 #include "formats/xyz/xyzcodec.h"
-#include "formats/xyz/xyzimage.h"
-#include "imaging/fileformats.h"
-#include "imaging/imagingfaults.h"
-#include "platform/exceptions.h"
-#include "platform/filestream.h"
+#include "raster/imagingfaults.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace CodecTable {
 
@@ -32,13 +29,13 @@ constexpr Name PngNames[] = {{"PNG", "Portable Network Graphics"}};
 constexpr Name XyzNames[] = {{"XYZ", "ASCII XYZ image format"}};
 
 const Entry Entries[] = {
-    {WmfCodec, &TMetafile::staticClass, WmfNames, true},
-    {EmfCodec, &TMetafile::staticClass, EmfNames, true},
-    {IcoCodec, &TIcon::staticClass, IcoNames, true},
-    {BmpCodec, &TBitmap::staticClass, BmpNames, true},
-    {JpegCodec, &TJPEGImage::staticClass, JpegNames, false},
-    {PngCodec, &TPNGObject::staticClass, PngNames, false},
-    {XyzCodec, &TXYZImage::staticClass, XyzNames, false},
+    {WmfCodec, WmfNames, true},
+    {EmfCodec, EmfNames, true},
+    {IcoCodec, IcoNames, true},
+    {BmpCodec, BmpNames, true},
+    {JpegCodec, JpegNames, false},
+    {PngCodec, PngNames, false},
+    {XyzCodec, XyzNames, false},
 };
 
 } // namespace
@@ -48,7 +45,7 @@ std::span<const Entry> entries()
     return Entries;
 }
 
-const Codec* byContent(QByteArrayView head)
+const Codec* byContent(std::span<const unsigned char> head)
 {
     for (const Entry& entry : Entries) {
         if (entry.codec.matches(head))
@@ -57,25 +54,33 @@ const Codec* byContent(QByteArrayView head)
     return nullptr;
 }
 
-const Codec* byExtension(QStringView extension)
+const Codec* byExtension(std::string_view extension)
 {
     // As the registry looks up: the last entry of an extension wins.
     for (auto entry = std::rbegin(Entries); entry != std::rend(Entries); ++entry) {
         for (const RegistryName& name : entry->names) {
-            if (extension.compare(QLatin1StringView(name.extension), Qt::CaseInsensitive) == 0)
+            if (sameIgnoringCase(extension, name.extension))
                 return &entry->codec;
         }
     }
     return nullptr;
 }
 
-const Codec* byName(QAnyStringView name)
+const Codec* byName(std::string_view name)
 {
     for (const Entry& entry : Entries) {
-        if (QAnyStringView::compare(name, QLatin1StringView(entry.codec.name)) == 0)
+        if (name == entry.codec.name)
             return &entry.codec;
     }
     return nullptr;
+}
+
+std::string extensionOf(std::string_view fileName)
+{
+    const std::size_t at = fileName.find_last_of(".:/\\");
+    if (at == std::string_view::npos || fileName[at] != '.')
+        return {};
+    return std::string(fileName.substr(at + 1));
 }
 
 namespace {
@@ -83,18 +88,23 @@ namespace {
 // The codec the stream's next bytes show, the stream left where it was.
 const Codec* shownBy(TStream& stream)
 {
-    const qint64 start = stream.position();
-    char head[Codec::SignatureBytes];
-    const qint64 got = stream.read(head, sizeof head);
+    const std::int64_t start = stream.position();
+    unsigned char head[Codec::SignatureBytes];
+    const std::int64_t got = stream.read(head, sizeof head);
     stream.seek(start, TStream::Origin::Begin);
-    return byContent(QByteArrayView(head, std::max<qint64>(got, 0)));
+    return byContent({head, std::size_t(std::max<std::int64_t>(got, 0))});
+}
+
+std::string extensionOfPath(const std::filesystem::path& fileName)
+{
+    return CodecTable::extensionOf(FilePaths::utf8(fileName));
 }
 
 } // namespace
 
-const Codec* codecForFile(const QString& fileName)
+const Codec* codecForFile(const std::filesystem::path& fileName)
 {
-    const Codec* named = byExtension(fileNameExtension(fileName));
+    const Codec* named = byExtension(extensionOfPath(fileName));
     try {
         TFileStream file(fileName, TFileStream::Mode::OpenRead);
         const Codec* shown = shownBy(file);
@@ -104,9 +114,10 @@ const Codec* codecForFile(const QString& fileName)
     }
 }
 
-CodecImage readFile(const QString& fileName, CodecForm form, const std::function<void(const Codec&)>& renamed)
+RasterImage readFile(const std::filesystem::path& fileName, CodecForm form,
+                     const std::function<void(const Codec&)>& renamed)
 {
-    const QString extension = fileNameExtension(fileName);
+    const std::string extension = extensionOfPath(fileName);
     const Codec* named = byExtension(extension);
     std::optional<TFileStream> file;
     try {
@@ -124,8 +135,8 @@ CodecImage readFile(const QString& fileName, CodecForm form, const std::function
     return (shown ? shown : named)->read(*file, form);
 }
 
-std::optional<CodecImage> readStream(TStream& stream, const Codec* fallback, CodecForm form,
-                                     const std::function<void(const Codec&)>& renamed)
+std::optional<RasterImage> readStream(TStream& stream, const Codec* fallback, CodecForm form,
+                                      const std::function<void(const Codec&)>& renamed)
 {
     const Codec* shown = shownBy(stream);
     if (!shown && !fallback)
@@ -133,6 +144,43 @@ std::optional<CodecImage> readStream(TStream& stream, const Codec* fallback, Cod
     if (shown && fallback && shown != fallback && renamed)
         renamed(*shown);
     return (shown ? shown : fallback)->read(stream, form);
+}
+
+namespace {
+
+// What cannot be made ready (a player that is not installed) fails again, with its reason, when a
+// file that needs it is read; the other files are read all the same.
+void prepare(const Codec& codec)
+{
+    if (!codec.prepare)
+        return;
+    try {
+        codec.prepare();
+    } catch (const Exception&) {
+    }
+}
+
+} // namespace
+
+void prepareFor(std::span<const std::filesystem::path> fileNames)
+{
+    for (const std::filesystem::path& fileName : fileNames) {
+        if (fileName == "-") {
+            for (const Entry& entry : Entries)
+                prepare(entry.codec);
+            return;
+        }
+        if (const Codec* codec = codecForFile(fileName))
+            prepare(*codec);
+    }
+}
+
+void finishReading()
+{
+    for (const Entry& entry : Entries) {
+        if (entry.codec.finish)
+            entry.codec.finish();
+    }
 }
 
 } // namespace CodecTable

@@ -1,9 +1,9 @@
 #include "fuzz/loadanddraw.h"
 
-#include "formats/standardformats.h"
+#include "base/exceptions.h"
 #include "imaging/graphic.h"
 #include "imaging/picture.h"
-#include "platform/exceptions.h"
+#include "kinds/standardformats.h"
 #include "view/destinationrect.h"
 
 #include <QByteArray>
@@ -123,7 +123,7 @@ Outcome run(const QString& extension, QByteArrayView input)
         outcome.drawn = drawAsBackground(*picture.graphic());
     } catch (const Exception& e) {
         outcome.failureClass = QString::fromLatin1(e.className());
-        outcome.failure = e.message();
+        outcome.failure = QString::fromStdString(e.message());
     }
     return outcome;
 }

@@ -1,44 +1,39 @@
 // A libFuzzer target that reads each input as an XYZ file both ways, inflated whole when the
-// stream ends the file and always in chunks, for either kind of pixels, and stops on the first
-// difference: outcome, failure class and message, size, palette, pixels, or where the source
-// was left. The quick starts' plain read (formats/plaincodecs.h) must, where it answers, give
-// what the reader reads.
+// stream ends the file and always in chunks, and stops on the first difference: outcome, failure
+// class and message, size, palette, pixels, or where the source was left.
 
-#include "formats/plaincodecs.h"
+#include "base/exceptions.h"
+#include "base/memorystream.h"
 #include "formats/xyz/xyzreader.h"
-#include "platform/exceptions.h"
-#include "platform/memorystream.h"
 
-#include <QByteArray>
+#include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <span>
 #include <string>
 #include <vector>
-
-#include <zlib.h>
 
 namespace {
 
 struct Outcome {
-    QByteArray failure; // class and message; empty when read
-    XYZReader::Decoded decoded;
-    qint64 position = -1;
+    std::string failure; // class and message; empty when read
+    RasterImage decoded;
+    std::int64_t position = -1;
 };
 
 template <class Read>
-Outcome outcomeOf(const QByteArray& file, Read&& read)
+Outcome outcomeOf(std::span<const unsigned char> file, Read&& read)
 {
     Outcome outcome;
-    TMemoryStream stream(file);
+    TSpanStream stream(file);
     try {
         outcome.decoded = read(stream);
     } catch (const Exception& e) {
-        outcome.failure = QByteArray(e.className()) + ": " + e.message().toUtf8();
+        outcome.failure = std::string(e.className()) + ": " + e.message();
     }
     outcome.position = stream.position();
     return outcome;
@@ -47,21 +42,21 @@ Outcome outcomeOf(const QByteArray& file, Read&& read)
 [[noreturn]] void differ(const char* what, const Outcome& whole, const Outcome& chunked)
 {
     std::fprintf(stderr, "whole and chunked reads differ in %s\n  whole:   %s (position %lld)\n  chunked: %s (position %lld)\n",
-                 what, whole.failure.isEmpty() ? "read" : whole.failure.constData(), (long long)whole.position,
-                 chunked.failure.isEmpty() ? "read" : chunked.failure.constData(), (long long)chunked.position);
+                 what, whole.failure.empty() ? "read" : whole.failure.c_str(), (long long)whole.position,
+                 chunked.failure.empty() ? "read" : chunked.failure.c_str(), (long long)chunked.position);
     std::abort();
 }
 
 // Whether zlib refuses the body for a code that deflate does not define (a literal/length code
 // of 286 or 287, a distance code of 30 or 31), which libdeflate takes: the one difference the
-// whole read is known to have (xyzwholebody.h).
-bool undefinedCode(const QByteArray& file)
+// whole read is known to have (xyzreader.h).
+bool undefinedCode(std::span<const unsigned char> file)
 {
     z_stream stream{};
     if (file.size() <= 8 || inflateInit(&stream) != Z_OK)
         return false;
     std::vector<unsigned char> out(65536);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.constData() + 8));
+    stream.next_in = const_cast<Bytef*>(file.data() + 8);
     stream.avail_in = uInt(file.size() - 8);
     int result = Z_OK;
     while (result == Z_OK) {
@@ -74,63 +69,44 @@ bool undefinedCode(const QByteArray& file)
     return result == Z_DATA_ERROR && (message == "invalid literal/length code" || message == "invalid distance code");
 }
 
-// Where the plain read answers, the reader reads the same picture without a word.
-void checkPlain(const QByteArray& file, const std::uint8_t* data, std::size_t size)
+bool samePixels(const RasterImage& one, const RasterImage& other)
 {
-    const std::optional<PlainCodecs::IndexedPicture> plain = PlainCodecs::readXYZ({data, size});
-    if (!plain)
-        return;
-    const Outcome read = outcomeOf(file, [](TStream& s) { return XYZReader::read(s, XYZReader::Pixels::Indices); });
-    const auto fail = [&](const char* what) {
-        std::fprintf(stderr, "the plain read and the reader differ in %s (reader: %s)\n", what,
-                     read.failure.isEmpty() ? "read" : read.failure.constData());
-        std::abort();
-    };
-    if (!read.failure.isEmpty())
-        fail("outcome");
-    const QImage& image = read.decoded.image;
-    if (image.width() != plain->width || image.height() != plain->height)
-        fail("size");
-    for (int i = 0; i < 256; ++i) {
-        if (read.decoded.palette[i] != plain->palette[size_t(i)])
-            fail("palette");
+    if (one.hasPixels() != other.hasPixels())
+        return false;
+    for (int y = 0; one.hasPixels() && y < one.height(); ++y) {
+        if (std::memcmp(one.row(y), other.row(y), std::size_t(one.width())) != 0)
+            return false;
     }
-    for (int y = 0; y < image.height(); ++y) {
-        if (std::memcmp(image.constScanLine(y), plain->indices() + qsizetype(y) * plain->width, size_t(plain->width)) != 0)
-            fail("pixels");
-    }
+    return true;
 }
 
 } // namespace
 
 // Inputs whose header promises more pixels are left out: an input of a few kilobytes cannot
 // hold such a body whole, and making their images only slows the search.
-constexpr qint64 MaxPixels = qint64(1) << 20;
+constexpr std::int64_t MaxPixels = std::int64_t(1) << 20;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size >= 8 && qint64(data[4] | data[5] << 8) * qint64(data[6] | data[7] << 8) > MaxPixels)
+    if (size >= 8 && std::int64_t(data[4] | data[5] << 8) * std::int64_t(data[6] | data[7] << 8) > MaxPixels)
         return -1;
-    const QByteArray file(reinterpret_cast<const char*>(data), qsizetype(size));
-    for (XYZReader::Pixels pixels : {XYZReader::Pixels::Colours, XYZReader::Pixels::Indices}) {
-        const Outcome whole = outcomeOf(file, [&](TStream& s) { return XYZReader::read(s, pixels); });
-        const Outcome chunked = outcomeOf(file, [&](TStream& s) { return XYZReader::readChunked(s, pixels); });
-        if (whole.failure.isEmpty() && chunked.failure.startsWith("ECompressionError") && undefinedCode(file))
-            return 0;
-        if (whole.failure != chunked.failure)
-            differ("outcome", whole, chunked);
-        if (whole.position != chunked.position)
-            differ("position", whole, chunked);
-        if (!whole.failure.isEmpty())
-            continue;
-        if (whole.decoded.width != chunked.decoded.width || whole.decoded.height != chunked.decoded.height)
-            differ("size", whole, chunked);
-        if (whole.decoded.palette != chunked.decoded.palette)
-            differ("palette", whole, chunked);
-        if (whole.decoded.image != chunked.decoded.image)
-            differ("pixels", whole, chunked);
-    }
-    checkPlain(file, data, size);
+    const std::span<const unsigned char> file(data, size);
+    const Outcome whole = outcomeOf(file, [](TStream& s) { return XYZReader::read(s); });
+    const Outcome chunked = outcomeOf(file, [](TStream& s) { return XYZReader::readChunked(s); });
+    if (whole.failure.empty() && chunked.failure.starts_with("ECompressionError") && undefinedCode(file))
+        return 0;
+    if (whole.failure != chunked.failure)
+        differ("outcome", whole, chunked);
+    if (whole.position != chunked.position)
+        differ("position", whole, chunked);
+    if (!whole.failure.empty())
+        return 0;
+    if (whole.decoded.width() != chunked.decoded.width() || whole.decoded.height() != chunked.decoded.height())
+        differ("size", whole, chunked);
+    if (whole.decoded.palette != chunked.decoded.palette)
+        differ("palette", whole, chunked);
+    if (!samePixels(whole.decoded, chunked.decoded))
+        differ("pixels", whole, chunked);
     return 0;
 }
 

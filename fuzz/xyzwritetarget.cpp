@@ -4,12 +4,11 @@
 // game's own reading follows. Stops when the file does not read back to the very palette and
 // indices written.
 
-#include "formats/codectable.h"
+#include "base/exceptions.h"
+#include "base/memorystream.h"
+#include "formats/xyz/xyzcodec.h"
 #include "formats/xyz/xyzreader.h"
-#include "platform/exceptions.h"
-#include "platform/memorystream.h"
-
-#include <QImage>
+#include "raster/imagelimits.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -32,49 +31,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 4)
         return -1;
-    const Codec& xyz = *CodecTable::byName(u"XYZ");
+    const Codec& xyz = XyzCodec;
     const int level = data[0] % (xyz.maxLevel + 2) - 1; // -1 (zlib's default) to the highest
     const int width = data[1] % 64 * 37 + data[2] % 37;  // 0 to 2,367: rows across level 0's blocks
     const std::uint8_t* content = data + 3;
     const std::size_t contentBytes = size - 3;
     const int height = width == 0 ? 3 : int(std::min<std::size_t>(contentBytes * 4 / std::size_t(width) + 1, 256));
 
-    CodecImage picture;
-    picture.size = QSize(width, height);
-    QList<QRgb> palette;
+    RasterImage picture = ImageLimits::allocate(width, height, PixelLayout::Indexed8);
     for (int i = 0; i < 256; ++i) {
         const std::size_t at = std::size_t(3 * i);
-        palette.append(qRgb(content[at % contentBytes], content[(at + 1) % contentBytes], content[(at + 2) % contentBytes]));
+        picture.palette.push_back(Argb::rgb(content[at % contentBytes], content[(at + 1) % contentBytes],
+                                            content[(at + 2) % contentBytes]));
     }
-    if (width > 0) {
-        picture.pixels = QImage(width, height, QImage::Format_Indexed8);
-        picture.pixels.setColorTable(palette);
-        std::size_t at = 0;
-        for (int y = 0; y < height; ++y) {
-            uchar* row = picture.pixels.scanLine(y);
-            for (int x = 0; x < width; ++x)
-                row[x] = content[at++ % contentBytes];
-        }
-    } else {
-        picture.palette = palette;
+    std::size_t at = 0;
+    for (int y = 0; picture.hasPixels() && y < height; ++y) {
+        unsigned char* row = picture.row(y);
+        for (int x = 0; x < width; ++x)
+            row[x] = content[at++ % contentBytes];
     }
 
     TMemoryStream file;
     xyz.write(file, picture, {level});
     file.setPosition(0);
-    XYZReader::Decoded back;
+    RasterImage back;
     try {
-        back = XYZReader::readChunked(file, XYZReader::Pixels::Indices);
+        back = XYZReader::readChunked(file);
     } catch (const Exception& e) {
-        std::fprintf(stderr, "%s: %s\n", e.className(), qPrintable(e.message()));
+        std::fprintf(stderr, "%s: %s\n", e.className(), e.message().c_str());
         mismatch("outcome (a failure)", level, width, height);
     }
-    if (back.width != width || back.height != height)
+    if (back.width() != width || back.height() != height)
         mismatch("size", level, width, height);
-    if (back.palette != palette)
+    if (back.palette != picture.palette)
         mismatch("palette", level, width, height);
-    for (int y = 0; width > 0 && y < height; ++y) {
-        if (std::memcmp(back.image.constScanLine(y), picture.pixels.constScanLine(y), std::size_t(width)) != 0)
+    for (int y = 0; picture.hasPixels() && y < height; ++y) {
+        if (std::memcmp(back.row(y), picture.row(y), std::size_t(width)) != 0)
             mismatch("indices", level, width, height);
     }
     return 0;

@@ -8,12 +8,14 @@ constexpr FailureEntry Faults[] = {
 
 } // namespace
 
+const FailureFamily PixbufFaults{"pixbuf", Faults};
+
 void raiseFault(PixbufFault fault, std::initializer_list<FailureArgument> args)
 {
-    raiseEntry(Faults[std::size_t(fault)], args);
+    PixbufFaults.raise(std::size_t(fault), args);
 }
 
-QString faultText(PixbufFault fault)
+std::string faultText(PixbufFault fault)
 {
-    return QString::fromUtf8(Faults[std::size_t(fault)].message);
+    return PixbufFaults.message(std::size_t(fault));
 }

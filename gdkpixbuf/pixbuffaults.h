@@ -1,9 +1,10 @@
 #pragma once
 
-#include "platform/exceptions.h"
-#include "platform/failuretable.h"
+#include "base/exceptions.h"
+#include "base/failuretable.h"
 
 #include <initializer_list>
+#include <string>
 
 // The gdk-pixbuf loader's own failure family: what it refuses besides the codec's failures, with
 // its message as stored (%s a placeholder filled in turn).
@@ -26,4 +27,4 @@ enum class PixbufFault {
 [[noreturn]] void raiseFault(PixbufFault fault, std::initializer_list<FailureArgument> args = {});
 
 // The message of fault as stored, for the module's boundary that reports it without raising.
-QString faultText(PixbufFault fault);
+std::string faultText(PixbufFault fault);

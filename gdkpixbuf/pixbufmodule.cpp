@@ -8,20 +8,23 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gmodule.h>
 
+#include "base/platformfaults.h"
 #include "gdkpixbuf/pixbuffaults.h"
 #include "gdkpixbuf/xyzpixbufload.h"
 #include "gdkpixbuf/xyzpixbufsave.h"
-#include "platform/platformfaults.h"
 
 #include <cstring>
 #include <exception>
 #include <new>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace {
 
-void setError(GError** error, GdkPixbufError code, const QString& message)
+void setError(GError** error, GdkPixbufError code, const std::string& message)
 {
-    g_set_error_literal(error, GDK_PIXBUF_ERROR, code, message.toUtf8().constData());
+    g_set_error_literal(error, GDK_PIXBUF_ERROR, code, message.c_str());
 }
 
 // Runs work, answering whether it ran through; a failure becomes a GError: exhausted memory
@@ -97,12 +100,12 @@ gboolean loadIncrement(gpointer data, const guchar* bytes, guint count, GError**
     GError* failure = nullptr;
     bool headerIn = false;
     if (!guard(&failure, GDK_PIXBUF_ERROR_CORRUPT_IMAGE,
-               [&] { headerIn = context.load.append(QByteArrayView(bytes, qsizetype(count))); }))
+               [&] { headerIn = context.load.append(std::span(bytes, std::size_t(count))); }))
         return fail(context, failure, error);
     if (!headerIn)
         return TRUE;
-    int width = context.load.size().width();
-    int height = context.load.size().height();
+    int width = context.load.size()->width;
+    int height = context.load.size()->height;
     if (context.sizeFunc)
         context.sizeFunc(&width, &height, context.userData);
     if (width == 0 || height == 0) {
@@ -123,11 +126,11 @@ gboolean stopLoad(gpointer data, GError** error)
             *error = g_error_copy(context->failure);
     } else {
         read = guard(error, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, [&] {
-            const CodecImage picture = context->load.finish();
-            pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, picture.pixels.width(), picture.pixels.height());
+            const RasterImage picture = context->load.finish();
+            pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, picture.width(), picture.height());
             if (!pixbuf)
                 raiseFault(PlatformFault::OutOfResources);
-            XYZPixbufLoad::writeRgb(picture.pixels, gdk_pixbuf_get_pixels(pixbuf), gdk_pixbuf_get_rowstride(pixbuf));
+            XYZPixbufLoad::writeRgb(picture, gdk_pixbuf_get_pixels(pixbuf), gdk_pixbuf_get_rowstride(pixbuf));
         });
     }
     if (read) {
@@ -149,13 +152,13 @@ gboolean stopLoad(gpointer data, GError** error)
 gboolean saveToCallback(GdkPixbufSaveFunc saveFunc, gpointer userData, GdkPixbuf* pixbuf, gchar** keys,
                         gchar** values, GError** error)
 {
-    QByteArray file;
+    std::vector<unsigned char> file;
     const bool encoded = guard(error, GDK_PIXBUF_ERROR_FAILED, [&] {
         int level = 9;
         for (int i = 0; keys && keys[i]; ++i) {
             if (std::strcmp(keys[i], "compression") != 0)
-                raiseFault(PixbufFault::BadOption, {QString::fromUtf8(keys[i])});
-            level = XYZPixbufSave::level(QString::fromUtf8(values[i]));
+                raiseFault(PixbufFault::BadOption, {keys[i]});
+            level = XYZPixbufSave::level(values[i] ? values[i] : "");
         }
         if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB)
             raiseFault(PixbufFault::Unexpected);
@@ -163,7 +166,7 @@ gboolean saveToCallback(GdkPixbufSaveFunc saveFunc, gpointer userData, GdkPixbuf
                                      gdk_pixbuf_get_height(pixbuf), gdk_pixbuf_get_rowstride(pixbuf),
                                      gdk_pixbuf_get_n_channels(pixbuf), level);
     });
-    return encoded && saveFunc(file.constData(), gsize(file.size()), error, userData);
+    return encoded && saveFunc(reinterpret_cast<const gchar*>(file.data()), gsize(file.size()), error, userData);
 }
 
 gboolean saveOptionSupported(const gchar* key)

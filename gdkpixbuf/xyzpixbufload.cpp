@@ -1,88 +1,75 @@
 #include "gdkpixbuf/xyzpixbufload.h"
 
-#include "formats/codectable.h"
+#include "base/memorystream.h"
+#include "formats/xyz/xyzcodec.h"
+#include "formats/xyz/xyzformat.h"
 #include "gdkpixbuf/pixbuffaults.h"
-#include "imaging/imagelimits.h"
-#include "platform/memorystream.h"
-
-#include <QRgb>
+#include "raster/imagelimits.h"
 
 #include <algorithm>
 #include <array>
 
-namespace {
-
-constexpr qint64 PaletteEntries = 256;
-constexpr qint64 ChunkBytes = 65536;
-
-const Codec& xyz()
+std::int64_t XYZPixbufLoad::largestFileBytes(ImageSides size)
 {
-    static const Codec& codec = *CodecTable::byName(u"XYZ");
-    return codec;
+    constexpr std::int64_t ZlibFrameBytes = 6;
+    return std::int64_t(XYZFormat::HeaderBytes) + ZlibFrameBytes + 2 * std::int64_t(XYZFormat::bodyBytes(size))
+        + XYZFormat::ChunkBytes;
 }
 
-} // namespace
-
-qint64 XYZPixbufLoad::largestFileBytes(QSize size)
-{
-    const qint64 body = 3 * PaletteEntries + qint64(size.width()) * size.height();
-    return HeaderBytes + 6 + 2 * body + ChunkBytes;
-}
-
-bool XYZPixbufLoad::append(QByteArrayView piece)
+bool XYZPixbufLoad::append(std::span<const unsigned char> piece)
 {
     if (read_)
         return false;
-    const bool headerKnown = size_.isValid();
-    const qint64 room = headerKnown ? limit_ + 1 - bytes_.size() : HeaderBytes - bytes_.size();
-    bytes_.append(piece.first(std::min<qint64>(room, piece.size())));
-    piece = piece.sliced(std::min<qint64>(room, piece.size()));
+    const bool headerKnown = size_.has_value();
+    const std::int64_t room
+        = headerKnown ? limit_ + 1 - keptBytes() : std::int64_t(XYZFormat::HeaderBytes) - keptBytes();
+    const std::size_t taken = std::size_t(std::min<std::int64_t>(room, std::int64_t(piece.size())));
+    bytes_.insert(bytes_.end(), piece.begin(), piece.begin() + std::ptrdiff_t(taken));
+    piece = piece.subspan(taken);
 
     bool completed = false;
-    if (!headerKnown && bytes_.size() == HeaderBytes) {
-        const QSize size = xyz().headerSize(bytes_);
-        if (size.isEmpty())
+    if (!headerKnown && bytes_.size() == XYZFormat::HeaderBytes) {
+        const ImageSides size = XyzCodec.headerSize(bytes_);
+        if (size.width == 0 || size.height == 0)
             raiseFault(PixbufFault::NoPixels);
-        ImageLimits::checkPixels(size.width(), size.height());
+        ImageLimits::checkPixels(size.width, size.height);
         size_ = size;
         limit_ = largestFileBytes(size);
         completed = true;
-        if (!piece.isEmpty())
+        if (!piece.empty())
             append(piece);
     }
     // One byte past the bound: the codec gives its verdict on what is kept now, and whatever
     // follows is not kept.
-    if (size_.isValid() && bytes_.size() > limit_ && !read_)
+    if (size_ && keptBytes() > limit_ && !read_)
         read_ = read();
     return completed;
 }
 
-CodecImage XYZPixbufLoad::finish()
+RasterImage XYZPixbufLoad::finish()
 {
     if (read_)
         return std::move(*read_);
     return read();
 }
 
-CodecImage XYZPixbufLoad::read()
+RasterImage XYZPixbufLoad::read()
 {
-    TMemoryStream file(bytes_);
-    return xyz().read(file, CodecForm::Stored);
+    TSpanStream file(bytes_);
+    return XyzCodec.read(file, CodecForm::Stored);
 }
 
-void XYZPixbufLoad::writeRgb(const QImage& indexed, uchar* pixels, qsizetype rowstride)
+void XYZPixbufLoad::writeRgb(const RasterImage& indexed, unsigned char* pixels, std::ptrdiff_t rowstride)
 {
-    std::array<QRgb, 256> table{};
-    const QList<QRgb> colors = indexed.colorTable();
-    std::copy_n(colors.begin(), std::min<qsizetype>(colors.size(), 256), table.begin());
+    const std::array<Argb::Color, 256> table = indexed.colorTable();
     for (int y = 0; y < indexed.height(); ++y) {
-        const uchar* in = indexed.constScanLine(y);
-        uchar* out = pixels + y * rowstride;
+        const unsigned char* in = indexed.row(y);
+        unsigned char* out = pixels + std::ptrdiff_t(y) * rowstride;
         for (int x = 0; x < indexed.width(); ++x) {
-            const QRgb color = table[in[x]];
-            out[3 * x] = uchar(qRed(color));
-            out[3 * x + 1] = uchar(qGreen(color));
-            out[3 * x + 2] = uchar(qBlue(color));
+            const Argb::Color color = table[in[x]];
+            out[3 * x] = static_cast<unsigned char>(Argb::red(color));
+            out[3 * x + 1] = static_cast<unsigned char>(Argb::green(color));
+            out[3 * x + 2] = static_cast<unsigned char>(Argb::blue(color));
         }
     }
 }

@@ -1,48 +1,55 @@
 #include "gdkpixbuf/xyzpixbufsave.h"
 
-#include "formats/codectable.h"
+#include "base/memorystream.h"
+#include "formats/xyz/xyzcodec.h"
+#include "formats/xyz/xyzformat.h"
 #include "gdkpixbuf/pixbuffaults.h"
-#include "imaging/imagelimits.h"
-#include "pixels/imagecolors.h"
-#include "platform/memorystream.h"
+#include "raster/imagecolors.h"
+#include "raster/imagelimits.h"
 
-#include <QImage>
+#include <string>
 
 namespace XYZPixbufSave {
 
-namespace {
-
-constexpr qsizetype PaletteEntries = 256;
-
-} // namespace
-
-int level(const QString& value)
+int level(std::string_view value)
 {
-    bool ok = false;
-    const int number = value.toInt(&ok);
-    if (!ok || number < 0 || number > 9)
-        raiseFault(PixbufFault::BadLevel, {value});
+    // Read as the loader always read it: white space around, one sign, decimal digits.
+    constexpr std::string_view WhiteSpace = " \t\n\v\f\r";
+    std::string_view digits = value;
+    const std::size_t first = digits.find_first_not_of(WhiteSpace);
+    digits = first == std::string_view::npos ? std::string_view()
+                                             : digits.substr(first, digits.find_last_not_of(WhiteSpace) + 1 - first);
+    const bool negative = digits.starts_with('-');
+    if (negative || digits.starts_with('+'))
+        digits.remove_prefix(1);
+    int number = 0;
+    bool valid = !digits.empty();
+    for (const char c : digits) {
+        valid = valid && c >= '0' && c <= '9' && number <= 9;
+        if (!valid)
+            break;
+        number = number * 10 + (c - '0');
+    }
+    if (!valid || number > 9 || (negative && number != 0))
+        raiseFault(PixbufFault::BadLevel, {std::string(value)});
     return number;
 }
 
-QByteArray encode(const uchar* pixels, int width, int height, qsizetype rowstride, int channels, int zlibLevel)
+std::vector<unsigned char> encode(const unsigned char* pixels, int width, int height, std::ptrdiff_t rowstride,
+                                  int channels, int zlibLevel)
 {
-    QImage colors = ImageLimits::allocate(width, height, QImage::Format_RGB32);
+    RasterImage colors = ImageLimits::allocate(width, height, PixelLayout::Rgb32);
     for (int y = 0; y < height; ++y) {
-        const uchar* in = pixels + y * rowstride;
-        QRgb* out = reinterpret_cast<QRgb*>(colors.scanLine(y));
+        const unsigned char* in = pixels + std::ptrdiff_t(y) * rowstride;
+        Argb::Color* out = colors.colors(y);
         for (int x = 0; x < width; ++x, in += channels)
-            out[x] = qRgb(in[0], in[1], in[2]);
+            out[x] = Argb::rgb(in[0], in[1], in[2]);
     }
-    if (!ImageColors::firstSeen(colors, PaletteEntries))
+    if (!ImageColors::firstSeen(colors, XYZFormat::PaletteEntries))
         raiseFault(PixbufFault::TooManyColors);
-
-    CodecImage picture;
-    picture.size = colors.size();
-    picture.pixels = std::move(colors);
     TMemoryStream file;
-    CodecTable::byName(u"XYZ")->write(file, picture, {zlibLevel});
-    return file.bytes();
+    XyzCodec.write(file, colors, {zlibLevel});
+    return file.takeBytes();
 }
 
 } // namespace XYZPixbufSave

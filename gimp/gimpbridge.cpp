@@ -6,13 +6,13 @@
 #include <libgimp/gimp.h>
 #include <libgimp/gimpui.h>
 
+#include "base/platformfaults.h"
 #include "gimp/gimpfaults.h"
 #include "gimp/xyzgimpfile.h"
-#include "platform/platformfaults.h"
 
-#include <QFile>
-
+#include <filesystem>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -30,7 +30,7 @@ struct StoredSettings {
 XYZGimpFile::Settings settingsOf(const StoredSettings& stored)
 {
     if (stored.level < 0 || stored.level > 9)
-        raiseFault(GimpFault::BadLevel, {QString::number(stored.level)});
+        raiseFault(GimpFault::BadLevel, {stored.level});
     return {stored.level, stored.refuseAlpha ? XYZGimpFile::Transparency::Refuse : XYZGimpFile::Transparency::IndexZero};
 }
 
@@ -88,21 +88,21 @@ void initGegl()
 
 gint32 openImage(const gchar* fileName)
 {
-    const XYZGimpFile::Opened opened = XYZGimpFile::open(QFile::decodeName(fileName));
+    // GLib's file names are the system's bytes, as the path holds them.
+    const XYZGimpFile::Opened opened = XYZGimpFile::open(std::filesystem::path(fileName));
     initGegl();
     const gint32 image = gimp_image_new(opened.width, opened.height, GIMP_INDEXED);
     if (image == -1)
         raiseFault(PlatformFault::OutOfResources);
     gimp_image_set_filename(image, fileName);
-    gimp_image_set_colormap(image, reinterpret_cast<const guchar*>(opened.colormap.constData()),
-                            gint(opened.colormap.size() / 3));
+    gimp_image_set_colormap(image, opened.colormap.data(), gint(opened.colormap.size() / 3));
     const gint32 layer = gimp_layer_new(image, "Background", opened.width, opened.height, GIMP_INDEXED_IMAGE, 100,
                                         gimp_image_get_default_new_layer_mode(image));
     gimp_image_insert_layer(image, layer, -1, 0);
     GeglBuffer* buffer = gimp_drawable_get_buffer(layer);
     // The layer's own format is the colour map's: the bytes go in as indices.
     gegl_buffer_set(buffer, GEGL_RECTANGLE(0, 0, opened.width, opened.height), 0, nullptr,
-                    opened.indices.constData(), GEGL_AUTO_ROWSTRIDE);
+                    opened.indices.data(), GEGL_AUTO_ROWSTRIDE);
     g_object_unref(buffer);
     return image;
 }
@@ -121,11 +121,11 @@ XYZGimpFile::Layer layerOf(gint32 image, gint32 drawable)
     if (layer.indexed) {
         gint colors = 0;
         guchar* colormap = gimp_image_get_colormap(image, &colors);
-        layer.colormap = QByteArray(reinterpret_cast<const char*>(colormap), qsizetype(colors) * 3);
+        layer.colormap.assign(colormap, colormap + std::size_t(colors) * 3);
         g_free(colormap);
     }
-    const qsizetype pixelBytes = (layer.indexed ? 1 : 3) + (layer.alpha ? 1 : 0);
-    layer.pixels.resize(qsizetype(layer.width) * layer.height * pixelBytes);
+    const std::size_t pixelBytes = (layer.indexed ? 1 : 3) + (layer.alpha ? 1 : 0);
+    layer.pixels.resize(std::size_t(layer.width) * std::size_t(layer.height) * pixelBytes);
     GeglBuffer* buffer = gimp_drawable_get_buffer(drawable);
     gegl_buffer_get(buffer, GEGL_RECTANGLE(0, 0, layer.width, layer.height), 1.0, format, layer.pixels.data(),
                     GEGL_AUTO_ROWSTRIDE, GEGL_ABYSS_NONE);
@@ -166,9 +166,9 @@ bool exportDialog(StoredSettings& settings)
 }
 
 // The message of the last failure, kept for GIMP to read after run() returns.
-QByteArray& lastMessage()
+std::string& lastMessage()
 {
-    static QByteArray message;
+    static std::string message;
     return message;
 }
 
@@ -179,12 +179,12 @@ GimpPDBStatusType guard(Work&& work) noexcept
     try {
         return work();
     } catch (const Exception& e) {
-        lastMessage() = e.message().toUtf8();
+        lastMessage() = e.message();
     } catch (const std::bad_alloc&) {
-        lastMessage() = faultText(PlatformFault::OutOfResources).toUtf8();
+        lastMessage() = faultText(PlatformFault::OutOfResources);
     } catch (...) {
         try {
-            lastMessage() = faultText(GimpFault::Unexpected).toUtf8();
+            lastMessage() = faultText(GimpFault::Unexpected);
         } catch (...) {
             return GIMP_PDB_EXECUTION_ERROR;
         }
@@ -234,7 +234,7 @@ GimpPDBStatusType runSave(gint argCount, const GimpParam* args)
         }
     } copy{image, exported == GIMP_EXPORT_EXPORT};
     const XYZGimpFile::Settings settings = settingsOf(stored);
-    XYZGimpFile::save(QFile::decodeName(fileName), layerOf(image, drawable), settings);
+    XYZGimpFile::save(std::filesystem::path(fileName), layerOf(image, drawable), settings);
     if (runMode != GIMP_RUN_NONINTERACTIVE)
         gimp_set_data(SaveProcedure, &stored, sizeof stored);
     return GIMP_PDB_SUCCESS;

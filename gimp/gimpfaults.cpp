@@ -8,12 +8,14 @@ constexpr FailureEntry Faults[] = {
 
 } // namespace
 
+const FailureFamily GimpFaults{"gimp", Faults};
+
 void raiseFault(GimpFault fault, std::initializer_list<FailureArgument> args)
 {
-    raiseEntry(Faults[std::size_t(fault)], args);
+    GimpFaults.raise(std::size_t(fault), args);
 }
 
-QString faultText(GimpFault fault)
+std::string faultText(GimpFault fault)
 {
-    return QString::fromUtf8(Faults[std::size_t(fault)].message);
+    return GimpFaults.message(std::size_t(fault));
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "platform/exceptions.h"
-#include "platform/failuretable.h"
+#include "base/exceptions.h"
+#include "base/failuretable.h"
 
 #include <initializer_list>
+#include <string>
 
 // The GIMP plug-in's own failure family: what it refuses to open or export besides the codec's
 // failures, with its message as stored (%s a placeholder filled in turn). The messages name the
@@ -33,4 +34,4 @@ enum class GimpFault {
 [[noreturn]] void raiseFault(GimpFault fault, std::initializer_list<FailureArgument> args = {});
 
 // The message of fault as stored, for the boundary that reports it without raising.
-QString faultText(GimpFault fault);
+std::string faultText(GimpFault fault);

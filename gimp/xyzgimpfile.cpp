@@ -1,146 +1,136 @@
 #include "gimp/xyzgimpfile.h"
 
-#include "formats/codectable.h"
+#include "base/filereplacement.h"
+#include "base/filestream.h"
+#include "base/memorystream.h"
+#include "formats/xyz/xyzcodec.h"
+#include "formats/xyz/xyzformat.h"
 #include "gimp/gimpfaults.h"
-#include "imaging/imagelimits.h"
-#include "pixels/imagecolors.h"
-#include "platform/filereplacement.h"
-#include "platform/filestream.h"
-#include "platform/memorystream.h"
-
-#include <QHash>
-#include <QList>
-#include <QRgb>
+#include "raster/imagecolors.h"
+#include "raster/imagelimits.h"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace XYZGimpFile {
 
 namespace {
 
-constexpr int PaletteEntries = 256;
+constexpr std::size_t PaletteEntries = XYZFormat::PaletteEntries;
 
-const Codec& xyz()
-{
-    static const Codec& codec = *CodecTable::byName(u"XYZ");
-    return codec;
-}
-
-int bytesPerPixel(const Layer& layer)
+std::size_t bytesPerPixel(const Layer& layer)
 {
     return (layer.indexed ? 1 : 3) + (layer.alpha ? 1 : 0);
 }
 
 // The alpha of pixel i of the layer (255 without an alpha channel).
-uchar alphaAt(const Layer& layer, qsizetype i)
+unsigned char alphaAt(const Layer& layer, std::size_t i)
 {
-    return layer.alpha ? uchar(layer.pixels[i * bytesPerPixel(layer) + bytesPerPixel(layer) - 1]) : 255;
+    return layer.alpha ? layer.pixels[(i + 1) * bytesPerPixel(layer) - 1] : 255;
 }
 
-bool transparentAt(const Layer& layer, qsizetype i)
+bool transparentAt(const Layer& layer, std::size_t i)
 {
-    return ImageColors::transparentAlpha(qRgba(0, 0, 0, alphaAt(layer, i)));
+    return ImageColors::transparentAlpha(Argb::rgba(0, 0, 0, alphaAt(layer, i)));
 }
 
-// Whether some pixel is less than fully opaque (every), or less than half opaque.
-bool anyAlphaBelow(const Layer& layer, uchar alpha)
+// Whether some pixel's alpha is below alpha.
+bool anyAlphaBelow(const Layer& layer, unsigned char alpha)
 {
-    const qsizetype count = qsizetype(layer.width) * layer.height;
-    for (qsizetype i = 0; layer.alpha && i < count; ++i) {
+    const std::size_t count = std::size_t(layer.width) * std::size_t(layer.height);
+    for (std::size_t i = 0; layer.alpha && i < count; ++i) {
         if (alphaAt(layer, i) < alpha)
             return true;
     }
     return false;
 }
 
+using ColourIndices = std::unordered_map<Argb::Color, unsigned char>;
+
 // An opaque colour that is not among used: magenta when it is free, otherwise the first free
 // one counting up from black. used holds at most 255 colours, so one is always free.
-QRgb unusedColor(const QHash<QRgb, int>& used)
+Argb::Color unusedColor(const ColourIndices& used)
 {
-    const QRgb magenta = qRgb(255, 0, 255);
+    const Argb::Color magenta = Argb::rgb(255, 0, 255);
     if (!used.contains(magenta))
         return magenta;
-    for (QRgb c = qRgb(0, 0, 0);; ++c) {
+    for (Argb::Color c = Argb::rgb(0, 0, 0);; ++c) {
         if (!used.contains(c))
             return c;
     }
 }
 
-QImage fromIndices(const Layer& layer, bool transparentAtZero)
+RasterImage fromIndices(const Layer& layer, bool transparentAtZero)
 {
-    QImage indexed = ImageLimits::allocate(layer.width, layer.height, QImage::Format_Indexed8);
-    QList<QRgb> colormap;
-    const auto* map = reinterpret_cast<const uchar*>(layer.colormap.constData());
-    for (qsizetype i = 0; i + 2 < layer.colormap.size() && colormap.size() < PaletteEntries; i += 3)
-        colormap.append(qRgb(map[i], map[i + 1], map[i + 2]));
-    const int step = bytesPerPixel(layer);
-    const auto* pixels = reinterpret_cast<const uchar*>(layer.pixels.constData());
+    RasterImage indexed = ImageLimits::allocate(layer.width, layer.height, PixelLayout::Indexed8);
+    for (std::size_t i = 0; i + 2 < layer.colormap.size() && indexed.palette.size() < PaletteEntries; i += 3)
+        indexed.palette.push_back(Argb::rgb(layer.colormap[i], layer.colormap[i + 1], layer.colormap[i + 2]));
+    const std::size_t step = bytesPerPixel(layer);
     for (int y = 0; y < layer.height; ++y) {
-        uchar* line = indexed.scanLine(y);
+        unsigned char* line = indexed.row(y);
         for (int x = 0; x < layer.width; ++x) {
-            const qsizetype i = qsizetype(y) * layer.width + x;
-            line[x] = transparentAtZero && transparentAt(layer, i) ? 0 : pixels[i * step];
+            const std::size_t i = std::size_t(y) * std::size_t(layer.width) + std::size_t(x);
+            line[x] = transparentAtZero && transparentAt(layer, i) ? 0 : layer.pixels[i * step];
         }
     }
-    indexed.setColorTable(colormap);
     return indexed;
 }
 
-QImage fromColors(const Layer& layer, bool transparentAtZero)
+RasterImage fromColors(const Layer& layer, bool transparentAtZero)
 {
-    QImage indexed = ImageLimits::allocate(layer.width, layer.height, QImage::Format_Indexed8);
-    const int first = transparentAtZero ? 1 : 0;
-    QHash<QRgb, int> entries;
-    QList<QRgb> palette(first, 0);
-    const int step = bytesPerPixel(layer);
-    const auto* pixels = reinterpret_cast<const uchar*>(layer.pixels.constData());
+    RasterImage indexed = ImageLimits::allocate(layer.width, layer.height, PixelLayout::Indexed8);
+    ColourIndices entries;
+    indexed.palette.assign(transparentAtZero ? 1 : 0, 0);
+    const std::size_t step = bytesPerPixel(layer);
     for (int y = 0; y < layer.height; ++y) {
-        uchar* line = indexed.scanLine(y);
+        unsigned char* line = indexed.row(y);
         for (int x = 0; x < layer.width; ++x) {
-            const qsizetype i = qsizetype(y) * layer.width + x;
+            const std::size_t i = std::size_t(y) * std::size_t(layer.width) + std::size_t(x);
             if (transparentAtZero && transparentAt(layer, i)) {
                 line[x] = 0;
                 continue;
             }
-            const uchar* p = pixels + i * step;
-            const QRgb color = qRgb(p[0], p[1], p[2]);
-            auto entry = entries.constFind(color);
-            if (entry == entries.constEnd()) {
-                if (palette.size() == PaletteEntries)
+            const unsigned char* p = layer.pixels.data() + i * step;
+            const Argb::Color color = Argb::rgb(p[0], p[1], p[2]);
+            auto entry = entries.find(color);
+            if (entry == entries.end()) {
+                if (indexed.palette.size() == PaletteEntries)
                     raiseFault(transparentAtZero ? GimpFault::TooManyColorsWithAlpha : GimpFault::TooManyColors);
-                entry = entries.insert(color, int(palette.size()));
-                palette.append(color);
+                entry = entries.emplace(color, static_cast<unsigned char>(indexed.palette.size())).first;
+                indexed.palette.push_back(color);
             }
-            line[x] = uchar(*entry);
+            line[x] = entry->second;
         }
     }
     if (transparentAtZero)
-        palette[0] = unusedColor(entries);
-    indexed.setColorTable(palette);
+        indexed.palette[0] = unusedColor(entries);
     return indexed;
 }
 
 } // namespace
 
-Opened open(const QString& fileName)
+Opened open(const std::filesystem::path& fileName)
 {
     TFileStream file(fileName, TFileStream::Mode::OpenRead);
-    const CodecImage picture = xyz().read(file, CodecForm::Stored);
-    if (picture.pixels.isNull())
+    const RasterImage picture = XyzCodec.read(file, CodecForm::Stored);
+    if (!picture.hasPixels())
         raiseFault(GimpFault::NoPixels);
     Opened opened;
-    opened.width = picture.size.width();
-    opened.height = picture.size.height();
-    for (QRgb color : picture.palette)
-        opened.colormap.append(char(qRed(color))).append(char(qGreen(color))).append(char(qBlue(color)));
-    opened.indices.resize(qsizetype(opened.width) * opened.height);
+    opened.width = picture.width();
+    opened.height = picture.height();
+    for (const Argb::Color color : picture.palette) {
+        opened.colormap.push_back(static_cast<unsigned char>(Argb::red(color)));
+        opened.colormap.push_back(static_cast<unsigned char>(Argb::green(color)));
+        opened.colormap.push_back(static_cast<unsigned char>(Argb::blue(color)));
+    }
+    opened.indices.resize(std::size_t(opened.width) * std::size_t(opened.height));
     for (int y = 0; y < opened.height; ++y)
-        std::memcpy(opened.indices.data() + qsizetype(y) * opened.width, picture.pixels.constScanLine(y),
-                    size_t(opened.width));
+        std::memcpy(opened.indices.data() + std::size_t(y) * std::size_t(opened.width), picture.row(y),
+                    std::size_t(opened.width));
     return opened;
 }
 
-QImage indexedPicture(const Layer& layer, Transparency transparency)
+RasterImage indexedPicture(const Layer& layer, Transparency transparency)
 {
     if (transparency == Transparency::Refuse && anyAlphaBelow(layer, 255))
         raiseFault(GimpFault::TransparentPixels);
@@ -148,21 +138,19 @@ QImage indexedPicture(const Layer& layer, Transparency transparency)
     return layer.indexed ? fromIndices(layer, transparentAtZero) : fromColors(layer, transparentAtZero);
 }
 
-QByteArray encode(const Layer& layer, const Settings& settings)
+std::vector<unsigned char> encode(const Layer& layer, const Settings& settings)
 {
-    CodecImage picture;
-    picture.size = QSize(layer.width, layer.height);
-    picture.pixels = indexedPicture(layer, settings.transparency);
+    const RasterImage picture = indexedPicture(layer, settings.transparency);
     TMemoryStream file;
-    xyz().write(file, picture, {settings.zlibLevel});
-    return file.bytes();
+    XyzCodec.write(file, picture, {settings.zlibLevel});
+    return file.takeBytes();
 }
 
-void save(const QString& fileName, const Layer& layer, const Settings& settings)
+void save(const std::filesystem::path& fileName, const Layer& layer, const Settings& settings)
 {
-    const QByteArray bytes = encode(layer, settings);
+    const std::vector<unsigned char> bytes = encode(layer, settings);
     FileReplacement file(fileName);
-    file.stream().writeBuffer(bytes.constData(), bytes.size());
+    file.stream().writeBuffer(bytes.data(), std::int64_t(bytes.size()));
     file.commit();
 }
 

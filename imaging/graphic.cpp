@@ -1,8 +1,9 @@
 #include "imaging/graphic.h"
 
-#include "imaging/imagelimits.h"
-#include "platform/filereplacement.h"
-#include "platform/filestream.h"
+#include "base/filereplacement.h"
+#include "base/filestream.h"
+#include "imaging/qtraster.h"
+#include "platform/qtpaths.h"
 
 #include <QPainter>
 
@@ -38,13 +39,13 @@ void TGraphic::setTransparent(bool transparent)
 
 void TGraphic::loadFromFile(const QString& fileName)
 {
-    TFileStream stream(fileName, TFileStream::Mode::OpenRead);
+    TFileStream stream(QtPaths::toPath(fileName), TFileStream::Mode::OpenRead);
     loadFromStream(stream);
 }
 
 void TGraphic::saveToFile(const QString& fileName) const
 {
-    FileReplacement file(fileName);
+    FileReplacement file(QtPaths::toPath(fileName));
     saveToStream(file.stream());
     file.commit();
 }
@@ -53,7 +54,7 @@ QImage TGraphic::toImage()
 {
     if (empty())
         return {};
-    QImage image = ImageLimits::allocate(width(), height(), QImage::Format_ARGB32_Premultiplied);
+    QImage image = QtRaster::allocate(width(), height(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);

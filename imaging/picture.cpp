@@ -1,10 +1,10 @@
 #include "imaging/picture.h"
 
+#include "base/filestream.h"
 #include "imaging/fileformats.h"
 #include "imaging/graphic.h"
-#include "imaging/imagingfaults.h"
-#include "platform/exceptions.h"
-#include "platform/filestream.h"
+#include "platform/qtpaths.h"
+#include "raster/imagingfaults.h"
 
 TPicture::TPicture() = default;
 TPicture::~TPicture() = default;
@@ -39,12 +39,12 @@ void TPicture::loadFromFile(const QString& fileName, const TFileFormatsList& for
     const QString extension = fileNameExtension(fileName);
     const TGraphicClass* graphicClass = formats.find(extension);
     if (!graphicClass)
-        raiseFault(ImagingFault::UnknownExtension, {extension});
+        raiseFault(ImagingFault::UnknownExtension, {extension.toStdString()});
 
     std::unique_ptr<TGraphic> loaded = graphicClass->create();
     forwardProgress(*loaded);
     {
-        TFileStream stream(fileName, TFileStream::Mode::OpenRead);
+        TFileStream stream(QtPaths::toPath(fileName), TFileStream::Mode::OpenRead);
         loaded->loadFromStream(stream);
     }
     setGraphic(std::move(loaded));

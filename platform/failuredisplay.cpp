@@ -1,7 +1,7 @@
 #include "platform/failuredisplay.h"
 
+#include "base/exceptions.h"
 #include "platform/codelocation.h"
-#include "platform/exceptions.h"
 #include "platform/failuretext.h"
 #include "platform/focusreturn.h"
 #include "platform/mousecapture.h"
@@ -77,9 +77,9 @@ Described describe(std::exception_ptr failure)
     try {
         std::rethrow_exception(failure);
     } catch (const EAbort& e) {
-        d = {QString::fromUtf8(e.className()), e.message(), e.raiseAddress(), true, true};
+        d = {QString::fromUtf8(e.className()), QString::fromStdString(e.message()), e.raiseAddress(), true, true};
     } catch (const Exception& e) {
-        d = {QString::fromUtf8(e.className()), e.message(), e.raiseAddress(), true, false};
+        d = {QString::fromUtf8(e.className()), QString::fromStdString(e.message()), e.raiseAddress(), true, false};
     } catch (const std::bad_alloc&) {
         d = {QStringLiteral("EOutOfMemory"), QString::fromUtf8(PlatformText::OutOfMemory), nullptr, true, false};
     } catch (const std::exception& e) {

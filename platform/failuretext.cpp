@@ -1,6 +1,9 @@
 #include "platform/failuretext.h"
 
-#include "platform/format.h"
+#include "base/format.h"
+
+#include <string>
+#include <vector>
 #include "platform/platformtext.h"
 
 namespace FailureText {
@@ -17,7 +20,9 @@ QString forLastResort(const QString& className, const QString& moduleFileName, q
 {
     const QString address = QStringLiteral("%1").arg(moduleOffset, int(sizeof(void*)) * 2, 16, QChar(u'0')).toUpper();
     const QString stop = !message.isEmpty() && message.back() != u'.' ? QStringLiteral(".") : QString();
-    return formatMessage(PlatformText::ExceptionInModule, {className, moduleFileName, address, message, stop});
+    const std::vector<std::string> args{className.toStdString(), moduleFileName.toStdString(), address.toStdString(),
+                                        message.toStdString(), stop.toStdString()};
+    return QString::fromStdString(formatMessage(PlatformText::ExceptionInModule, args));
 }
 
 } // namespace FailureText

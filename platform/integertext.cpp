@@ -1,7 +1,7 @@
 #include "platform/integertext.h"
 
-#include "platform/exceptions.h"
-#include "platform/platformfaults.h"
+#include "base/exceptions.h"
+#include "base/platformfaults.h"
 
 #include <optional>
 
@@ -79,7 +79,7 @@ std::int32_t toInt(const QString& text)
 {
     if (const std::optional<std::int32_t> value = parse(text))
         return *value;
-    raiseFault(PlatformFault::Convert, {text});
+    raiseFault(PlatformFault::Convert, {text.toStdString()});
 }
 
 QString decimal(std::int32_t value)

@@ -7,29 +7,29 @@ TIODeviceStream::TIODeviceStream(QIODevice& device)
 {
 }
 
-qint64 TIODeviceStream::read(void* buffer, qint64 count)
+std::int64_t TIODeviceStream::read(void* buffer, std::int64_t count)
 {
-    const qint64 got = device_.read(static_cast<char*>(buffer), count);
+    const std::int64_t got = device_.read(static_cast<char*>(buffer), count);
     if (got <= 0)
         return 0;
     moved_ += got;
     return got;
 }
 
-qint64 TIODeviceStream::write(const void* buffer, qint64 count)
+std::int64_t TIODeviceStream::write(const void* buffer, std::int64_t count)
 {
-    const qint64 put = device_.write(static_cast<const char*>(buffer), count);
+    const std::int64_t put = device_.write(static_cast<const char*>(buffer), count);
     if (put <= 0)
         return 0;
     moved_ += put;
     return put;
 }
 
-qint64 TIODeviceStream::seek(qint64 offset, Origin origin)
+std::int64_t TIODeviceStream::seek(std::int64_t offset, Origin origin)
 {
     if (device_.isSequential())
         return moved_;
-    qint64 target = offset;
+    std::int64_t target = offset;
     if (origin == Origin::Current)
         target += device_.pos() - origin_;
     else if (origin == Origin::End)
@@ -39,7 +39,7 @@ qint64 TIODeviceStream::seek(qint64 offset, Origin origin)
     return device_.pos() - origin_;
 }
 
-qint64 TIODeviceStream::size()
+std::int64_t TIODeviceStream::size()
 {
     if (device_.isSequential())
         return moved_ + device_.bytesAvailable();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/stream.h"
+#include "base/stream.h"
 
 class QIODevice;
 
@@ -13,13 +13,13 @@ class TIODeviceStream : public TStream {
 public:
     explicit TIODeviceStream(QIODevice& device);
 
-    qint64 read(void* buffer, qint64 count) override;
-    qint64 write(const void* buffer, qint64 count) override;
-    qint64 seek(qint64 offset, Origin origin) override;
-    qint64 size() override;
+    std::int64_t read(void* buffer, std::int64_t count) override;
+    std::int64_t write(const void* buffer, std::int64_t count) override;
+    std::int64_t seek(std::int64_t offset, Origin origin) override;
+    std::int64_t size() override;
 
 private:
     QIODevice& device_;
-    qint64 origin_ = 0;
-    qint64 moved_ = 0; // bytes read or written on a sequential device
+    std::int64_t origin_ = 0;
+    std::int64_t moved_ = 0; // bytes read or written on a sequential device
 };

@@ -1,11 +1,12 @@
 #include "qtplugin/xyzhandler.h"
 
-#include "formats/codectable.h"
-#include "imaging/imagelimits.h"
-#include "pixels/imagecolors.h"
+#include "base/memorystream.h"
+#include "base/platformfaults.h"
+#include "formats/xyz/xyzcodec.h"
+#include "imaging/qtraster.h"
 #include "platform/iodevicestream.h"
-#include "platform/memorystream.h"
-#include "platform/platformfaults.h"
+#include "raster/imagecolors.h"
+#include "raster/imagelimits.h"
 
 #include <QIODevice>
 #include <QImage>
@@ -22,11 +23,14 @@ namespace {
 constexpr int HeaderBytes = 8;
 constexpr int PaletteEntries = 256;
 
-// The codec this handler adapts.
-const Codec& xyz()
+std::span<const unsigned char> bytesOf(const QByteArray& bytes)
 {
-    static const Codec& codec = *CodecTable::byName(u"XYZ");
-    return codec;
+    return {reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+QSize sizeOf(ImageSides sides)
+{
+    return QSize(sides.width, sides.height);
 }
 constexpr int DefaultZlibLevel = 9;
 // Beyond twice its body, a file's compressed data would have to be made of stored blocks of
@@ -75,7 +79,7 @@ bool withinQtLimit(QSize size)
 
 bool XYZHandler::canRead(QIODevice* device)
 {
-    return device && xyz().matches(device->peek(Codec::SignatureBytes));
+    return device && XyzCodec.matches(bytesOf(device->peek(Codec::SignatureBytes)));
 }
 
 bool XYZHandler::canRead() const
@@ -104,7 +108,7 @@ QSize XYZHandler::peekSize() const
 {
     if (!device())
         return {};
-    return xyz().headerSize(device()->peek(HeaderBytes));
+    return sizeOf(XyzCodec.headerSize(bytesOf(device()->peek(HeaderBytes))));
 }
 
 bool XYZHandler::read(QImage* image)
@@ -112,30 +116,31 @@ bool XYZHandler::read(QImage* image)
     try {
         return readPixels(image);
     } catch (const Exception& e) {
-        return fail(e.shellMessage());
+        return fail(QString::fromStdString(e.shellMessage()));
     } catch (const std::bad_alloc&) {
-        return fail(faultShellText(PlatformFault::OutOfResources));
+        return fail(QString::fromStdString(faultShellText(PlatformFault::OutOfResources)));
     }
 }
 
 bool XYZHandler::readPixels(QImage* image)
 {
-    const QSize size = xyz().headerSize(device() ? device()->peek(HeaderBytes) : QByteArray());
+    const QSize size = sizeOf(XyzCodec.headerSize(bytesOf(device() ? device()->peek(HeaderBytes) : QByteArray())));
     if (size.isEmpty())
         return fail(QString::fromUtf8(NoPixelsMessage));
     if (!withinQtLimit(size))
-        raiseFault(PlatformFault::ImageTooLarge, {QString::number(size.width()), QString::number(size.height())});
+        raiseFault(PlatformFault::ImageTooLarge, {size.width(), size.height()});
     ImageLimits::checkPixels(size.width(), size.height());
 
-    CodecImage decoded;
+    RasterImage decoded;
     if (device()->isSequential()) {
-        TMemoryStream file(readBounded(*device(), largestFileBytes(size)));
-        decoded = xyz().read(file, CodecForm::Stored);
+        const QByteArray bytes = readBounded(*device(), largestFileBytes(size));
+        TSpanStream file(bytesOf(bytes));
+        decoded = XyzCodec.read(file, CodecForm::Stored);
     } else {
         TIODeviceStream file(*device());
-        decoded = xyz().read(file, CodecForm::Stored);
+        decoded = XyzCodec.read(file, CodecForm::Stored);
     }
-    *image = std::move(decoded.pixels);
+    *image = QtRaster::toQImage(std::move(decoded));
     return true;
 }
 
@@ -144,9 +149,9 @@ bool XYZHandler::write(const QImage& image)
     try {
         return writeImage(image);
     } catch (const Exception& e) {
-        return fail(e.shellMessage());
+        return fail(QString::fromStdString(e.shellMessage()));
     } catch (const std::bad_alloc&) {
-        return fail(faultShellText(PlatformFault::OutOfResources));
+        return fail(QString::fromStdString(faultShellText(PlatformFault::OutOfResources)));
     }
 }
 
@@ -154,18 +159,14 @@ bool XYZHandler::writeImage(const QImage& image)
 {
     if (image.isNull() || !device())
         return fail(QString::fromUtf8(NoImageMessage));
-    CodecImage written;
-    written.size = image.size();
-    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
-        || image.format() == QImage::Format_MonoLSB) {
-        written.pixels = image.convertToFormat(QImage::Format_Indexed8);
-    } else {
-        written.pixels = image.convertToFormat(QImage::Format_RGB32);
-        if (!ImageColors::firstSeen(written.pixels, PaletteEntries))
-            return fail(QString::fromUtf8(TooManyColorsMessage));
-    }
+    const bool indexed = image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
+                         || image.format() == QImage::Format_MonoLSB;
+    const QImage converted = image.convertToFormat(indexed ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    const RasterImage written = QtRaster::view(converted);
+    if (!indexed && !ImageColors::firstSeen(written, PaletteEntries))
+        return fail(QString::fromUtf8(TooManyColorsMessage));
     TIODeviceStream file(*device());
-    xyz().write(file, written, {zlibLevel(quality_)});
+    XyzCodec.write(file, written, {zlibLevel(quality_)});
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -22,7 +22,8 @@ std::optional<RaisedFailure> failureOf(Call&& call)
     try {
         call();
     } catch (const Exception& e) {
-        return RaisedFailure{QString::fromLatin1(e.className()), e.message(), e.shellMessage()};
+        return RaisedFailure{QString::fromLatin1(e.className()), QString::fromStdString(e.message()),
+                             QString::fromStdString(e.shellMessage())};
     }
     return std::nullopt;
 }

@@ -2,7 +2,7 @@
 
 #include "app/dragstate.h"
 #include "app/vistrel.h"
-#include "formats/standardformats.h"
+#include "kinds/standardformats.h"
 #include "platform/beep.h"
 #include "tests/fakechooser.h"
 #include "tests/recordingsink.h"

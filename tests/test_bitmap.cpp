@@ -1,9 +1,10 @@
-#include "formats/bmp/bitmap.h"
-#include "imaging/imagelimits.h"
-#include "platform/exceptions.h"
-#include "platform/memorystream.h"
+#include "base/exceptions.h"
+#include "base/memorystream.h"
+#include "kinds/bitmap.h"
+#include "raster/imagelimits.h"
 #include "tests/expectfailure.h"
 #include "tests/littleendian.h"
+#include "tests/qtbytes.h"
 
 #include <QPainter>
 #include <QTest>
@@ -236,7 +237,7 @@ BmpFields rleFields(int bitCount, const QByteArray& codes, int height, int width
 std::unique_ptr<TBitmap> loaded(const QByteArray& file)
 {
     auto bitmap = std::make_unique<TBitmap>();
-    TMemoryStream stream(file);
+    TMemoryStream stream(bytesOf(file));
     bitmap->loadFromStream(stream);
     return bitmap;
 }
@@ -500,7 +501,7 @@ private slots:
         QFETCH(QString, failure);
         QFETCH(QString, message);
         TBitmap bitmap;
-        TMemoryStream stream(file);
+        TMemoryStream stream(bytesOf(file));
         const qint64 allocatedBefore = ImageLimits::allocatedBytes();
         expectFailure([&] { bitmap.loadFromStream(stream); }, failure, message);
         // Every bound is checked before the picture is allocated.
@@ -575,9 +576,9 @@ private slots:
         original.setImage(image, palette, monochrome);
         TMemoryStream stream;
         original.saveToStream(stream);
-        QCOMPARE(qFromLittleEndian<quint16>(stream.bytes().constData() + 28), quint16(bitCount));
+        QCOMPARE(qFromLittleEndian<quint16>(qbytes(stream.bytes()).constData() + 28), quint16(bitCount));
 
-        const auto copy = loaded(stream.bytes());
+        const auto copy = loaded(qbytes(stream.bytes()));
         compareImages(copy->image(), image);
         QCOMPARE(copy->palette(), bitCount <= 8 ? palette : QList<QRgb>());
         QCOMPARE(copy->monochrome(), monochrome);

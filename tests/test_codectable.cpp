@@ -2,13 +2,16 @@
 // every other codec's, a file is read by what it holds whatever its name, and the registry's
 // entries are the table's.
 
+#include "base/memorystream.h"
 #include "formats/codectable.h"
-#include "formats/standardformats.h"
 #include "imaging/fileformats.h"
 #include "imaging/graphic.h"
-#include "platform/memorystream.h"
+#include "imaging/qtraster.h"
+#include "kinds/standardformats.h"
+#include "platform/qtpaths.h"
 #include "tests/expectfailure.h"
 #include "tests/metafilefixtures.h"
+#include "tests/qtbytes.h"
 #include "tests/xyzfixtures.h"
 
 #include <QBuffer>
@@ -80,9 +83,14 @@ QList<Fixture> fixtures()
     };
 }
 
-QByteArray headOf(const QByteArray& file)
+std::span<const unsigned char> headOf(const QByteArray& file)
 {
-    return file.left(Codec::SignatureBytes);
+    return bytesOf(file).first(std::min<std::size_t>(std::size_t(file.size()), Codec::SignatureBytes));
+}
+
+QSize sizeOf(const RasterImage& image)
+{
+    return QSize(image.width(), image.height());
 }
 
 } // namespace
@@ -108,8 +116,8 @@ private slots:
         }
         for (const Fixture& fixture : all)
             QCOMPARE(QLatin1StringView(CodecTable::byContent(headOf(fixture.bytes))->name), QLatin1StringView(fixture.codec));
-        QCOMPARE(CodecTable::byContent(QByteArray("plain text, no picture")), nullptr);
-        QCOMPARE(CodecTable::byContent(QByteArray()), nullptr);
+        QCOMPARE(CodecTable::byContent(bytesOf(QByteArray("plain text, no picture"))), nullptr);
+        QCOMPARE(CodecTable::byContent({}), nullptr);
     }
 
     // Read by content under a name that says nothing (and under one that names another format),
@@ -125,12 +133,13 @@ private slots:
                 file.write(fixture.bytes);
                 file.close();
                 const Codec* told = nullptr;
-                const CodecImage read = CodecTable::readFile(path, CodecForm::Stored, [&](const Codec& codec) { told = &codec; });
+                const RasterImage read = CodecTable::readFile(QtPaths::toPath(path), CodecForm::Stored,
+                                                              [&](const Codec& codec) { told = &codec; });
                 const QString where = QStringLiteral("%1 (%2) as %3").arg(fixture.codec, fixture.what, name);
-                QVERIFY2(read.size == fixture.size, qPrintable(where));
-                QVERIFY2(read.pixels.isNull() == fixture.size.isEmpty(), qPrintable(where));
+                QVERIFY2(sizeOf(read) == fixture.size, qPrintable(where));
+                QVERIFY2(read.hasPixels() == !fixture.size.isEmpty(), qPrintable(where));
                 const Codec* shown = CodecTable::byContent(headOf(fixture.bytes));
-                const bool misnamed = !shown->hasExtension(QString::fromLatin1(name).section(u'.', -1));
+                const bool misnamed = !shown->hasExtension(QString::fromLatin1(name).section(u'.', -1).toStdString());
                 QVERIFY2((told == shown) == misnamed, qPrintable(where));
             }
         }
@@ -145,18 +154,18 @@ private slots:
         const Codec* png = CodecTable::byName("PNG");
         for (const Fixture& fixture : fixtures()) {
             const QString where = QStringLiteral("%1 (%2)").arg(fixture.codec, fixture.what);
-            TMemoryStream stream(QByteArray("skipped") + fixture.bytes);
+            TMemoryStream stream(bytesOf(QByteArray("skipped") + fixture.bytes));
             stream.setPosition(7);
             const Codec* told = nullptr;
             const Codec* fallback = QLatin1StringView(fixture.codec) == QLatin1StringView("PNG") ? bmp : png;
-            const std::optional<CodecImage> read =
+            const std::optional<RasterImage> read =
                 CodecTable::readStream(stream, fallback, CodecForm::Stored, [&](const Codec& codec) { told = &codec; });
-            QVERIFY2(read && read->size == fixture.size, qPrintable(where));
+            QVERIFY2(read && sizeOf(*read) == fixture.size, qPrintable(where));
             QVERIFY2(told == CodecTable::byContent(headOf(fixture.bytes)), qPrintable(where));
         }
-        TMemoryStream text(QByteArray("plain text, no picture"));
+        TMemoryStream text(bytesOf(QByteArray("plain text, no picture")));
         QVERIFY(!CodecTable::readStream(text, nullptr, CodecForm::Stored));
-        QCOMPARE(text.position(), qint64(0));
+        QCOMPARE(text.position(), std::int64_t(0));
         expectFailure([&] { CodecTable::readStream(text, bmp, CodecForm::Stored); }, "EInvalidGraphic",
                       "Bitmap ist ungültig");
     }
@@ -169,18 +178,19 @@ private slots:
         QFile file(empty);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        QCOMPARE(CodecTable::readFile(empty, CodecForm::Stored).size, QSize(0, 0));
+        const auto read = [&](const char* name) {
+            return CodecTable::readFile(QtPaths::toPath(dir.filePath(name)), CodecForm::Stored);
+        };
+        QCOMPARE(sizeOf(read("empty.bmp")), QSize(0, 0));
         QVERIFY(QFile::copy(empty, dir.filePath("notes.txt")));
-        expectFailure([&] { CodecTable::readFile(dir.filePath("notes.txt"), CodecForm::Stored); }, "EInvalidGraphic",
-                      "Unbekannte Bilddateierweiterung (.txt)");
-        expectFailure([&] { CodecTable::readFile(dir.filePath("missing.tga"), CodecForm::Stored); }, "EInvalidGraphic",
-                      "Unbekannte Bilddateierweiterung (.tga)");
-        expectFailure([&] { CodecTable::readFile(dir.filePath("missing.png"), CodecForm::Stored); }, "EFOpenError",
+        expectFailure([&] { read("notes.txt"); }, "EInvalidGraphic", "Unbekannte Bilddateierweiterung (.txt)");
+        expectFailure([&] { read("missing.tga"); }, "EInvalidGraphic", "Unbekannte Bilddateierweiterung (.tga)");
+        expectFailure([&] { read("missing.png"); }, "EFOpenError",
                       startsWithAndGoesOn(QStringLiteral("Datei ") + dir.filePath("missing.png")));
     }
 
-    // The registry's entries are the table's, in its order, each extension with the table's kind
-    // and codec.
+    // The registry's entries are the table's, in its order, each extension with a kind and the
+    // table's codec.
     void registryIsTheTables()
     {
         const StandardFormats formats;
@@ -191,16 +201,16 @@ private slots:
                 QVERIFY(at < registry.size());
                 QCOMPARE(registry[at].extension, QString::fromUtf8(name.extension).toLower());
                 QCOMPARE(registry[at].description, QString::fromUtf8(name.description));
-                QCOMPARE(registry[at].graphicClass, &entry.kind());
-                QCOMPARE(fileFormats().find(QString::fromUtf8(name.extension)), &entry.kind());
-                QCOMPARE(CodecTable::byExtension(QString::fromUtf8(name.extension)), &entry.codec);
-                QVERIFY(entry.codec.hasExtension(QString::fromUtf8(name.extension)));
+                QVERIFY(registry[at].graphicClass);
+                QCOMPARE(fileFormats().find(QString::fromUtf8(name.extension)), registry[at].graphicClass);
+                QCOMPARE(CodecTable::byExtension(name.extension), &entry.codec);
+                QVERIFY(entry.codec.hasExtension(name.extension));
                 ++at;
             }
         }
         QCOMPARE(at, registry.size());
-        QCOMPARE(CodecTable::byName(u"XYZ"), CodecTable::byExtension(u"xyz"));
-        QCOMPARE(CodecTable::byName("PNG"), CodecTable::byExtension(u"Png"));
+        QCOMPARE(CodecTable::byName("XYZ"), CodecTable::byExtension("xyz"));
+        QCOMPARE(CodecTable::byName("PNG"), CodecTable::byExtension("Png"));
         QCOMPARE(CodecTable::byName("TGA"), nullptr);
     }
 
@@ -210,16 +220,14 @@ private slots:
         for (const CodecTable::Entry& entry : CodecTable::entries()) {
             if (!entry.codec.write)
                 continue;
-            CodecImage image;
-            image.pixels = picture(9, 5);
-            image.size = image.pixels.size();
+            const QImage image = picture(9, 5);
             TMemoryStream stream;
-            entry.codec.write(stream, image, {});
-            QVERIFY2(entry.codec.matches(headOf(stream.bytes())), entry.codec.name);
+            entry.codec.write(stream, QtRaster::fromQImage(image), {});
+            QVERIFY2(entry.codec.matches(headOf(qbytes(stream.bytes()))), entry.codec.name);
             stream.seek(0, TStream::Origin::Begin);
-            const CodecImage read = entry.codec.read(stream, CodecForm::Colours);
-            QCOMPARE(read.size, image.size);
-            QCOMPARE(read.pixels.convertToFormat(QImage::Format_RGB32), image.pixels);
+            RasterImage read = entry.codec.read(stream, CodecForm::Colours);
+            QCOMPARE(sizeOf(read), image.size());
+            QCOMPARE(QtRaster::toQImage(std::move(read)).convertToFormat(QImage::Format_RGB32), image);
         }
     }
 };

@@ -1,9 +1,6 @@
 // Drives the vistrel-xyz executable as a user would: arguments in, files, exit code and
 // standard error out.
 
-#include "formats/xyz/xyzimage.h"
-#include "formats/xyz/xyzreader.h"
-#include "platform/memorystream.h"
 #include "tests/metafilefixtures.h"
 #include "tests/xyzfixtures.h"
 
@@ -15,6 +12,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,7 +20,8 @@
 
 #include <zlib.h>
 
-#include <memory>
+#include <array>
+#include <cstdio>
 
 #include <poll.h>
 #include <pty.h>
@@ -47,6 +46,7 @@ struct Setup {
     QByteArray standardInput;   // written to the tool's standard input, then closed
     QString standardOutputFile; // standard output goes to this file (e.g. /dev/full) when set
     qint64 fileSizeLimit = 0;   // RLIMIT_FSIZE of the tool in bytes when above 0 (SIGXFSZ ignored)
+    QString program = QStringLiteral(VISTREL_XYZ_TOOL); // the tool, or a link to it
 };
 
 Run runToolWith(const QStringList& arguments, const Setup& setup)
@@ -64,7 +64,7 @@ Run runToolWith(const QStringList& arguments, const Setup& setup)
             ::setrlimit(RLIMIT_FSIZE, &bound);
         });
     }
-    process.start(QStringLiteral(VISTREL_XYZ_TOOL), arguments);
+    process.start(setup.program, arguments);
     process.waitForStarted();
     if (!setup.standardInput.isEmpty())
         process.write(setup.standardInput);
@@ -199,14 +199,6 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-std::unique_ptr<TXYZImage> readXYZ(const QString& path)
-{
-    auto image = std::make_unique<TXYZImage>();
-    TMemoryStream stream(readFile(path));
-    image->loadFromStream(stream);
-    return image;
-}
-
 // A picture of five colours, 20 x 10.
 QImage fewColors()
 {
@@ -228,11 +220,60 @@ QImage manyColors()
     return image;
 }
 
+// An XYZ file read back with zlib alone, apart from the codec the converter writes with: the
+// sides its header gives, its 256 palette entries (opaque) and its indices. Bytes that are no
+// complete XYZ file give sides of -1 and no palette.
+struct XYZFile {
+    int w = -1;
+    int h = -1;
+    QList<QRgb> entries;
+    QByteArray indices;
+
+    int width() const { return w; }
+    int height() const { return h; }
+    QList<QRgb> palette() const { return entries; }
+    QRgb pixel(int x, int y) const { return entries[uchar(indices[qsizetype(y) * w + x])]; }
+    // The pixels in their colours (RGB32); a null image for a side of 0 or bytes that are no file.
+    QImage image() const
+    {
+        if (w <= 0 || h <= 0)
+            return {};
+        QImage colours(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                colours.setPixel(x, y, pixel(x, y));
+        return colours;
+    }
+};
+
+XYZFile decodeXYZ(const QByteArray& bytes)
+{
+    if (bytes.size() < 8 || !bytes.startsWith("XYZ1"))
+        return {};
+    const int width = qFromLittleEndian<quint16>(bytes.constData() + 4);
+    const int height = qFromLittleEndian<quint16>(bytes.constData() + 6);
+    QByteArray body(768 + qsizetype(width) * height, '\0');
+    uLongf size = uLongf(body.size());
+    if (uncompress(reinterpret_cast<Bytef*>(body.data()), &size, reinterpret_cast<const Bytef*>(bytes.constData() + 8),
+                   uLong(bytes.size() - 8))
+            != Z_OK
+        || size != uLongf(body.size()))
+        return {};
+    XYZFile file{width, height, {}, body.mid(768)};
+    for (int i = 0; i < 256; ++i)
+        file.entries.append(qRgb(uchar(body[3 * i]), uchar(body[3 * i + 1]), uchar(body[3 * i + 2])));
+    return file;
+}
+
+XYZFile readXYZ(const QString& path)
+{
+    return decodeXYZ(readFile(path));
+}
+
 // The colours of an XYZ file's pixels.
 QImage coloursOfXYZ(const QByteArray& bytes)
 {
-    TMemoryStream stream(bytes);
-    return XYZReader::read(stream, XYZReader::Pixels::Colours).image;
+    return decodeXYZ(bytes).image();
 }
 
 // An XYZ file's palette and indices as stored.
@@ -243,12 +284,8 @@ struct Stored {
 
 Stored storedXYZ(const QString& path)
 {
-    TMemoryStream stream(readFile(path));
-    const XYZReader::Decoded decoded = XYZReader::read(stream, XYZReader::Pixels::Indices);
-    Stored stored{decoded.palette, {}};
-    for (int y = 0; y < decoded.image.height(); ++y)
-        stored.indices.append(reinterpret_cast<const char*>(decoded.image.constScanLine(y)), decoded.image.width());
-    return stored;
+    const XYZFile file = readXYZ(path);
+    return {file.palette(), file.indices};
 }
 
 QList<QRgb> paddedTo256(QList<QRgb> palette)
@@ -489,6 +526,241 @@ private slots:
         const Run help = runTool({"--help"});
         QVERIFY2(help.out.startsWith("Usage: vistrel-xyz "), qPrintable(help.out.left(80)));
         QVERIFY(!help.out.contains(QStringLiteral(VISTREL_XYZ_TOOL)));
+    }
+
+    // The options and arguments are listed as they always were: each name in a column as wide as
+    // the longest, its description wrapped beside it to end by the 79th column, the first line of
+    // a description one character shorter than the lines after it.
+    void helpListsTheOptionsInColumns()
+    {
+        const Run help = runTool({"--help"});
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY2(help.out.startsWith("Usage: vistrel-xyz [options] INPUT [OUTPUT]\n"
+                                     "Converts pictures to the XYZ format"),
+                 qPrintable(help.out.left(120)));
+        const QString options =
+            "Options:\n"
+            "  -h, --help              Shows this help.\n"
+            "  --version               Shows the program's version.\n"
+            "  -o <FOLDER>             Writes the outputs into FOLDER, made when missing.\n"
+            "  -r                      With -o: converts the pictures in the folders given\n"
+            "                          and below; an output FOLDER inside them is left out.\n"
+            "  --to <FORMAT>           Output format with -o (default xyz) or with - as\n"
+            "                          OUTPUT (no default): xyz or png.\n"
+            "  --from <FORMAT>         With - as INPUT: its format where its bytes show none\n"
+            "                          (wmf, emf, ico, bmp, jpg, jpeg, png, xyz).\n"
+            "  -n                      Leaves output files that exist alone (skipped, not\n"
+            "                          failed).\n"
+            "  -v                      Names each file converted, \"a.png -> out/a.xyz\", and\n"
+            "                          each skipped with -n.\n"
+            "  --jobs <N>              With -o: converts N files at once (default: one per\n"
+            "                          processor core).\n"
+            "  --quiet                 With -o: shows no progress line and no summary;\n"
+            "                          failures and warnings are still shown.\n"
+            "  --level <N>             XYZ output: compression level, 0 (stored) to 12; 10\n"
+            "                          to 12 are the smallest, slowly. Default: 9.\n"
+            "  --zopfli                XYZ output: the smallest files, by zopfli (15\n"
+            "                          iterations); some hundred times slower than --level 9.\n"
+            "  --quantize              XYZ output: reduces a picture of more than 256\n"
+            "                          colours to 256 (libimagequant).\n"
+            "  --dither <LEVEL>        With --quantize: dithering from 0 (none) to 1 (full).\n"
+            "                          Default: 1.\n"
+            "  --transparent <COLOUR>  XYZ output: puts a colour at palette index 0, the one\n"
+            "                          the game leaves out: #RRGGBB, auto (the bottom-left\n"
+            "                          pixel's colour) or alpha (the pixels that are less\n"
+            "                          than half opaque).\n"
+            "  --key-colour <#RRGGBB>  With --transparent alpha: the colour of index 0\n"
+            "                          (default: one the picture does not use).\n"
+            "  --index0-transparent    PNG output of an indexed picture: palette index 0\n"
+            "                          fully transparent, as the game leaves it out (by\n"
+            "                          default the palette stays opaque).\n"
+            "\n"
+            "Arguments:\n"
+            "  INPUT                   Picture to convert; - for standard input.\n"
+            "  OUTPUT                  File to write, without -o; - for standard output.\n";
+        QCOMPARE(help.out.mid(help.out.indexOf("\n\nOptions:\n") + 2), options);
+    }
+
+    // Started through a link of another name, the program goes by that name in its help, its
+    // version and its usage errors.
+    void programGoesByTheNameItWasStartedBy()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("xyzconv");
+        QVERIFY(QFile::link(QStringLiteral(VISTREL_XYZ_TOOL), link));
+        const Setup setup{{}, {}, {}, 0, link};
+        QVERIFY(runToolWith({"--help"}, setup).out.startsWith("Usage: xyzconv [options] INPUT [OUTPUT]\n"));
+        QVERIFY(runToolWith({"--version"}, setup).out.startsWith("xyzconv "));
+        const Run refused = runToolWith({"--fast"}, setup);
+        QCOMPARE(refused.exitCode, 2);
+        QCOMPARE(refused.err, QString("xyzconv: unknown option --fast\nTry 'xyzconv --help'.\n"));
+    }
+
+    // The syntax of the options: "--name" and "-name" alike, a value after "=" or as the next
+    // argument whatever that holds, "--" ending the options, the last of repeated values
+    // counting. Each row runs in a folder that holds a.png.
+    void optionSyntax_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("refusal");   // the usage error, or none when the run converts
+        QTest::addColumn<QStringList>("files"); // in the folder after a run that converts
+        QTest::newRow("a value after =") << QStringList{"a.png", "b.xyz", "--level=1"} << QString()
+                                          << QStringList{"a.png", "b.xyz"};
+        QTest::newRow("a long name after one dash")
+            << QStringList{"a.png", "b.xyz", "-level", "1"} << QString() << QStringList{"a.png", "b.xyz"};
+        QTest::newRow("a letter's value after =") << QStringList{"a.png", "-o=out", "--quiet"} << QString()
+                                                  << QStringList{"a.png", "out/a.xyz"};
+        QTest::newRow("-- ends the options") << QStringList{"a.png", "--", "-b.xyz"} << QString()
+                                             << QStringList{"-b.xyz", "a.png"};
+        QTest::newRow("the last value counts") << QStringList{"a.png", "b.xyz", "--level", "13", "--level", "1"}
+                                               << QString() << QStringList{"a.png", "b.xyz"};
+        QTest::newRow("a value is the next argument, whatever it holds")
+            << QStringList{"--to", "--help"} << "give one INPUT and one OUTPUT, or several inputs with -o FOLDER"
+            << QStringList();
+        QTest::newRow("a value for an option that takes none")
+            << QStringList{"a.png", "b.xyz", "--quantize=1"} << "Unexpected value after '--quantize'." << QStringList();
+        QTest::newRow("the last of two such values")
+            << QStringList{"a.png", "b.xyz", "--quiet=1", "-zopfli=2"} << "Unexpected value after '-zopfli'."
+            << QStringList();
+        QTest::newRow("a value missing at the end")
+            << QStringList{"a.png", "b.xyz", "--level"} << "Missing value after '--level'." << QStringList();
+        QTest::newRow("an unknown option before a missing value")
+            << QStringList{"a.png", "b.xyz", "--fast", "-level"} << "unknown option --fast" << QStringList();
+        QTest::newRow("letters after one dash are one name")
+            << QStringList{"-nv", "a.png", "b.xyz"} << "unknown option -nv" << QStringList();
+        QTest::newRow("a letter runs into no value") << QStringList{"a.png", "-oout"} << "unknown option -oout"
+                                                     << QStringList();
+    }
+
+    void optionSyntax()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, files);
+        QTemporaryDir dir;
+        QVERIFY(fewColors().save(dir.filePath("a.png")));
+        const Run run = runTool(arguments, dir.path());
+        if (refusal.isEmpty()) {
+            QCOMPARE(run.err, QString());
+            QCOMPARE(run.exitCode, 0);
+            QCOMPARE(filesBelow(dir.path()), files);
+        } else {
+            QCOMPARE(run.err, "vistrel-xyz: " + refusal + "\nTry 'vistrel-xyz --help'.\n");
+            QCOMPARE(run.exitCode, 2);
+            QCOMPARE(filesBelow(dir.path()), QStringList{"a.png"});
+        }
+    }
+
+    // The numbers and colours the options take, as they have always been read: white space
+    // around them, a sign, and for colours a "0x", but only ASCII digits and no other form.
+    void optionValues_data()
+    {
+        QTest::addColumn<QStringList>("options"); // after a.png b.xyz
+        QTest::addColumn<QString>("refusal");     // the usage error, or none when the value is taken
+        QTest::newRow("level between white space") << QStringList{"--level", " 5\t"} << QString();
+        QTest::newRow("level with a plus") << QStringList{"--level", "+5"} << QString();
+        QTest::newRow("level 0 with a minus") << QStringList{"--level", "-0"} << QString();
+        QTest::newRow("level in hexadecimal") << QStringList{"--level", "0x5"}
+                                              << "--level takes a number from 0 to 12, not \"0x5\"";
+        QTest::newRow("level with a fraction") << QStringList{"--level", "5.0"}
+                                               << "--level takes a number from 0 to 12, not \"5.0\"";
+        QTest::newRow("level in other digits") << QStringList{"--level", "\u0665"}
+                                               << "--level takes a number from 0 to 12, not \"\u0665\"";
+        QTest::newRow("level with two signs") << QStringList{"--level", "+-5"}
+                                              << "--level takes a number from 0 to 12, not \"+-5\"";
+        QTest::newRow("dither with an exponent") << QStringList{"--quantize", "--dither", "5e-1"} << QString();
+        QTest::newRow("dither without a leading digit") << QStringList{"--quantize", "--dither", ".5"} << QString();
+        QTest::newRow("dither rounding to 1") << QStringList{"--quantize", "--dither", "1.00000001"} << QString();
+        QTest::newRow("dither just above 1") << QStringList{"--quantize", "--dither", "1.0000001"}
+                                             << "--dither takes a number from 0 to 1, not \"1.0000001\"";
+        QTest::newRow("dither below the smallest float") << QStringList{"--quantize", "--dither", "1e-50"}
+                                                         << "--dither takes a number from 0 to 1, not \"1e-50\"";
+        QTest::newRow("dither with a comma") << QStringList{"--quantize", "--dither", "0,5"}
+                                             << "--dither takes a number from 0 to 1, not \"0,5\"";
+        QTest::newRow("colour without #") << QStringList{"--transparent", "0a0B0c"} << QString();
+        QTest::newRow("colour with 0x") << QStringList{"--transparent", "#0x00FF"} << QString();
+        QTest::newRow("colour between white space") << QStringList{"--transparent", " FF00 "} << QString();
+        QTest::newRow("colour of seven digits") << QStringList{"--transparent", "#1234567"}
+                                                << "--transparent takes #RRGGBB, auto or alpha, not \"#1234567\"";
+        QTest::newRow("colour with a minus") << QStringList{"--transparent", "-12345"}
+                                             << "--transparent takes #RRGGBB, auto or alpha, not \"-12345\"";
+        QTest::newRow("key colour not in hexadecimal")
+            << QStringList{"--transparent", "alpha", "--key-colour", "#00000g"}
+            << "--key-colour takes #RRGGBB, not \"#00000g\"";
+    }
+
+    void optionValues()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        QVERIFY(fewColors().save(dir.filePath("a.png")));
+        const Run run = runTool(QStringList{"a.png", "b.xyz"} + options, dir.path());
+        if (refusal.isEmpty()) {
+            QCOMPARE(run.exitCode, 0);
+            QVERIFY(QFile::exists(dir.filePath("b.xyz")));
+        } else {
+            QCOMPARE(run.err, "vistrel-xyz: " + refusal + "\nTry 'vistrel-xyz --help'.\n");
+            QCOMPARE(run.exitCode, 2);
+        }
+    }
+
+    // The lines name each output as the folders were given, joined with "/": one "/" that ends a
+    // folder given is dropped, "." stays; a folder that cannot be made is named by its full path.
+    // Each row runs in a folder holding in/a.png, in/sub/b.png and a plain file "taken".
+    void outputsNamedAsTheirFoldersWereGiven_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("err"); // "@" the folder the row runs in
+        QTest::newRow("a folder") << QStringList{"in/a.png", "-o", "out", "-v"}
+                                  << "in/a.png -> out/a.xyz\n1 converted, 0 failed, 0 skipped\n";
+        QTest::newRow("a folder ending in /") << QStringList{"in/a.png", "-o", "out/", "-v"}
+                                             << "in/a.png -> out/a.xyz\n1 converted, 0 failed, 0 skipped\n";
+        QTest::newRow("a folder ending in //") << QStringList{"in/a.png", "-o", "out//", "-v"}
+                                              << "in/a.png -> out/a.xyz\n1 converted, 0 failed, 0 skipped\n";
+        QTest::newRow("trees and .") << QStringList{"-r", "./in//", "-o", ".", "-v", "--to", "png"}
+                                     << "./in/a.png -> ./a.png\n./in/sub/b.png -> ./sub/b.png\n"
+                                        "2 converted, 0 failed, 0 skipped\n";
+        QTest::newRow("a folder that cannot be made") << QStringList{"in/a.png", "-o", "x/../taken/y"}
+                                                      << "in/a.png: cannot create the folder @/taken/y: not a "
+                                                         "directory\n0 converted, 1 failed, 0 skipped\n";
+    }
+
+    void outputsNamedAsTheirFoldersWereGiven()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, err);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("in/sub"));
+        QVERIFY(fewColors().save(dir.filePath("in/a.png")) && fewColors().save(dir.filePath("in/sub/b.png")));
+        writeFile(dir.filePath("taken"), "taken");
+        // The working folder as the system names it, which the full path of a folder starts with.
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        const Run run = runTool(arguments, dir.path());
+        QCOMPARE(run.err, err.replace("@", folder));
+    }
+
+    // A file's name is taken as its bytes, also where they are no UTF-8, and the lines name it so.
+    void fileNamesAreTheirBytes()
+    {
+        QTemporaryDir dir;
+        QVERIFY(fewColors().save(dir.filePath("a.png")));
+        const QByteArray folder = QFile::encodeName(dir.path());
+        QVERIFY(::rename((folder + "/a.png").constData(), (folder + "/\xff.png").constData()) == 0);
+        // QTemporaryDir cannot name them to remove them.
+        const auto removeThem = qScopeGuard([&folder] {
+            ::unlink((folder + "/\xff.png").constData());
+            ::unlink((folder + "/\xfe.xyz").constData());
+        });
+        // The shell passes the bytes on as they are; the tool's arguments cannot be given as text.
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start("/bin/sh", {"-c", "exec \"$0\" -v \"$(printf '\\377.png')\" \"$(printf '\\376.xyz')\"",
+                                  QStringLiteral(VISTREL_XYZ_TOOL)});
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardError(), QByteArray("\xff.png -> \xfe.xyz\n"));
+        QVERIFY(::access((folder + "/\xfe.xyz").constData(), F_OK) == 0);
     }
 
     // Arguments refused with exit code 2 before any file is read or written: the reason on
@@ -742,7 +1014,7 @@ private slots:
         QCOMPARE(run.err, QString("2 converted, 0 failed, 0 skipped\n"));
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(filesBelow(in + "out"), (QStringList{"a.xyz", "sub/c.png", "walk/b.xyz"}));
-        QCOMPARE(readXYZ(in + "out/a.xyz")->image().convertToFormat(QImage::Format_RGB32), fewColors());
+        QCOMPARE(readXYZ(in + "out/a.xyz").image().convertToFormat(QImage::Format_RGB32), fewColors());
     }
 
     // A file that fails leaves behind no folder this run made for it; folders that were there
@@ -809,8 +1081,8 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, QString("3 converted, 0 failed, 0 skipped\n"));
         QCOMPARE(filesBelow(out), (QStringList{"run/hero.xyz", "top.xyz", "walk/left/hero.xyz"}));
-        QCOMPARE(readXYZ(out + "walk/left/hero.xyz")->image().convertToFormat(QImage::Format_RGB32), fewColors());
-        QCOMPARE(readXYZ(out + "run/hero.xyz")->image().convertToFormat(QImage::Format_RGB32), other);
+        QCOMPARE(readXYZ(out + "walk/left/hero.xyz").image().convertToFormat(QImage::Format_RGB32), fewColors());
+        QCOMPARE(readXYZ(out + "run/hero.xyz").image().convertToFormat(QImage::Format_RGB32), other);
     }
 
     // -n leaves outputs that exist as they are: skipped, not failed, and said so in the summary;
@@ -845,7 +1117,7 @@ private slots:
         const QString pngFailure = runTool({in + "bad.png", out + "bad.xyz"}).err.section(": ", 1).chopped(1);
         QCOMPARE(run.err, err.replace("@", in).arg(pngFailure));
         QCOMPARE(readFile(out + "kept.xyz") == "old", oldKept);
-        QCOMPARE(readXYZ(out + "new.xyz")->image().convertToFormat(QImage::Format_RGB32), fewColors());
+        QCOMPARE(readXYZ(out + "new.xyz").image().convertToFormat(QImage::Format_RGB32), fewColors());
         // A replacement waits for the batch's one flush in a temporary file of its own, which the
         // end of the run renames: nothing else is left.
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), (QStringList{"kept.xyz", "new.xyz"}));
@@ -910,8 +1182,8 @@ private slots:
         QCOMPARE(run.err, QString("2 converted, 0 failed, 0 skipped\n"));
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(filesBelow(out), (QStringList{"hero.v1.xyz", "hero.v2.xyz"}));
-        QCOMPARE(readXYZ(out + "hero.v1.xyz")->image().convertToFormat(QImage::Format_RGB32), fewColors());
-        QCOMPARE(readXYZ(out + "hero.v2.xyz")->image().convertToFormat(QImage::Format_RGB32), other);
+        QCOMPARE(readXYZ(out + "hero.v1.xyz").image().convertToFormat(QImage::Format_RGB32), fewColors());
+        QCOMPARE(readXYZ(out + "hero.v2.xyz").image().convertToFormat(QImage::Format_RGB32), other);
     }
 
     // -n with one INPUT and one OUTPUT, too, leaves an output that exists as it is.
@@ -968,7 +1240,7 @@ private slots:
         QVERIFY(left.size() < 400);
         for (const QString& name : left) {
             QVERIFY2(name.endsWith(".xyz"), qPrintable(name));
-            QCOMPARE(readXYZ(out + "/" + name)->width(), 600);
+            QCOMPARE(readXYZ(out + "/" + name).width(), 600);
         }
     }
 
@@ -979,13 +1251,13 @@ private slots:
         QVERIFY(fewColors().save(png));
         QCOMPARE(runTool({png, xyz, "--level", "9"}).exitCode, 0);
         const auto image = readXYZ(xyz);
-        QCOMPARE(image->image().convertToFormat(QImage::Format_RGB32), fewColors());
+        QCOMPARE(image.image().convertToFormat(QImage::Format_RGB32), fewColors());
 
         const Run run = runTool({xyz, back});
         QCOMPARE(run.exitCode, 0);
         const QImage indexed(back);
         QCOMPARE(indexed.format(), QImage::Format_Indexed8);
-        QCOMPARE(indexed.colorTable(), image->palette());
+        QCOMPARE(indexed.colorTable(), image.palette());
         QCOMPARE(indexed.convertToFormat(QImage::Format_RGB32), fewColors());
     }
 
@@ -1003,7 +1275,7 @@ private slots:
             const QString xyz = dir.filePath(QString("level-%1.xyz").arg(levels[i]));
             QCOMPARE(runTool({png, xyz, "--level", QString::number(levels[i])}).exitCode, 0);
             written[i] = readFile(xyz);
-            QCOMPARE(readXYZ(xyz)->image().convertToFormat(QImage::Format_RGB32), compressiblePicture());
+            QCOMPARE(readXYZ(xyz).image().convertToFormat(QImage::Format_RGB32), compressiblePicture());
         }
         QVERIFY2(written[0].size() > pixels, qPrintable(QString::number(written[0].size())));
         QVERIFY2(written[1].size() < pixels, qPrintable(QString::number(written[1].size())));
@@ -1020,7 +1292,7 @@ private slots:
         const QString best = dir.filePath("best.xyz"), zopfli = dir.filePath("zopfli.xyz");
         QCOMPARE(runTool({png, best, "--level", "12"}).exitCode, 0);
         QCOMPARE(runTool({png, zopfli, "--zopfli"}).exitCode, 0);
-        QCOMPARE(readXYZ(zopfli)->image().convertToFormat(QImage::Format_RGB32), compressiblePicture());
+        QCOMPARE(readXYZ(zopfli).image().convertToFormat(QImage::Format_RGB32), compressiblePicture());
         QVERIFY2(readFile(best).size() < written[2].size() && readFile(zopfli).size() <= readFile(best).size(),
                  qPrintable(QStringLiteral("9: %1, 12: %2, zopfli: %3")
                                 .arg(written[2].size())
@@ -1073,7 +1345,7 @@ private slots:
 
         // As XYZ the empty picture is written like any other.
         QCOMPARE(runTool({in + "empty.bmp", out + "empty.xyz"}).exitCode, 0);
-        QCOMPARE(readXYZ(out + "empty.xyz")->width(), 0);
+        QCOMPARE(readXYZ(out + "empty.xyz").width(), 0);
     }
 
     void metafileIsRenderedAtItsFrameWithinTheImageBound_data()
@@ -1114,8 +1386,8 @@ private slots:
 
         QCOMPARE(runTool({input, xyz}).exitCode, 0);
         const auto image = readXYZ(xyz);
-        QCOMPARE(QSize(image->width(), image->height()), QSize(0, 5));
-        QCOMPARE(image->palette(), body.palette);
+        QCOMPARE(QSize(image.width(), image.height()), QSize(0, 5));
+        QCOMPARE(image.palette(), body.palette);
 
         const Run refused = runTool({input, png});
         QCOMPARE(refused.exitCode, 1);
@@ -1176,9 +1448,9 @@ private slots:
 
         QCOMPARE(runTool({png, xyz, "--quantize"}).exitCode, 0);
         const auto image = readXYZ(xyz);
-        QCOMPARE(image->width(), 64);
+        QCOMPARE(image.width(), 64);
         // Quantized, each pixel stays near its colour.
-        const QRgb original = manyColors().pixel(40, 20), reduced = image->pixel(40, 20);
+        const QRgb original = manyColors().pixel(40, 20), reduced = image.pixel(40, 20);
         QVERIFY(qAbs(qRed(original) - qRed(reduced)) + qAbs(qGreen(original) - qGreen(reduced))
                     + qAbs(qBlue(original) - qBlue(reduced)) < 40);
     }

@@ -10,9 +10,9 @@
 // on its own.
 
 #include "app/vistrel.h"
-#include "formats/standardformats.h"
+#include "base/exceptions.h"
 #include "imaging/graphic.h"
-#include "platform/exceptions.h"
+#include "kinds/standardformats.h"
 #include "platform/failuretext.h"
 #include "tests/fakechooser.h"
 #include "tests/recordingsink.h"
@@ -173,7 +173,7 @@ Outcome runAsPicture(const QString& file, bool wholePicture)
         window.ChangePicBtnClick();
     } catch (const Exception& e) {
         outcome.end = Outcome::End::RefusedAtLoad;
-        outcome.failure = e.message();
+        outcome.failure = QString::fromStdString(e.message());
         return outcome;
     } catch (const std::exception& e) {
         outcome.failure = QStringLiteral("%1 escaped the load").arg(QString::fromLocal8Bit(e.what()));

@@ -1,4 +1,4 @@
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 #include "platform/failuredisplay.h"
 #include "platform/failuretext.h"
 #include "platform/mousecapture.h"

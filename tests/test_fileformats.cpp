@@ -1,10 +1,10 @@
-#include "formats/bmp/bitmap.h"
-#include "formats/ico/icon.h"
-#include "formats/metafile/metafile.h"
-#include "formats/standardformats.h"
+#include "base/exceptions.h"
 #include "imaging/fileformats.h"
 #include "imaging/picture.h"
-#include "platform/exceptions.h"
+#include "kinds/bitmap.h"
+#include "kinds/icon.h"
+#include "kinds/metafile.h"
+#include "kinds/standardformats.h"
 #include "tests/expectfailure.h"
 
 #include <QDir>

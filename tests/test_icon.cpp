@@ -1,9 +1,10 @@
-#include "formats/ico/icon.h"
-#include "imaging/imagelimits.h"
-#include "platform/exceptions.h"
-#include "platform/memorystream.h"
+#include "base/exceptions.h"
+#include "base/memorystream.h"
+#include "kinds/icon.h"
+#include "raster/imagelimits.h"
 #include "tests/expectfailure.h"
 #include "tests/littleendian.h"
+#include "tests/qtbytes.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -178,7 +179,7 @@ QImage expectedImage(const IconImage& image, bool ownAlpha)
 std::unique_ptr<TIcon> loaded(const QByteArray& file)
 {
     auto icon = std::make_unique<TIcon>();
-    TMemoryStream stream(file);
+    TMemoryStream stream(bytesOf(file));
     icon->loadFromStream(stream);
     return icon;
 }
@@ -291,7 +292,7 @@ private slots:
 
         TMemoryStream saved;
         icon->saveToStream(saved);
-        QCOMPARE(saved.bytes(), file);
+        QCOMPARE(qbytes(saved.bytes()), file);
     }
 
     void choosesClosestTo32_data()
@@ -361,7 +362,7 @@ private slots:
         QFETCH(QString, failure);
         QFETCH(QString, message);
         TIcon icon;
-        TMemoryStream stream(file);
+        TMemoryStream stream(bytesOf(file));
         const qint64 allocatedBefore = ImageLimits::allocatedBytes();
         expectFailure([&] { icon.loadFromStream(stream); }, failure, message);
         // Every bound is checked before the picture is allocated.

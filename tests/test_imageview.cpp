@@ -1,11 +1,12 @@
-#include "formats/bmp/bitmap.h"
-#include "formats/ico/icon.h"
-#include "formats/jpeg/jpegimage.h"
-#include "formats/metafile/metafile.h"
-#include "formats/png/pngobject.h"
-#include "platform/exceptions.h"
-#include "platform/memorystream.h"
+#include "base/exceptions.h"
+#include "base/memorystream.h"
+#include "kinds/bitmap.h"
+#include "kinds/icon.h"
+#include "kinds/jpegimage.h"
+#include "kinds/metafile.h"
+#include "kinds/pngobject.h"
 #include "platform/panel.h"
+#include "tests/qtbytes.h"
 #include "tests/recordingsink.h"
 #include "view/imageview.h"
 
@@ -35,7 +36,7 @@ public:
         ++*draws_;
         lastRect = rect;
         if (!failure.isEmpty())
-            throw EInvalidGraphic(failure);
+            throw EInvalidGraphic(failure.toStdString());
         painter.fillRect(rect, colour);
     }
 
@@ -103,7 +104,7 @@ std::unique_ptr<TGraphic> makeGraphic(const QString& kind, QSize size)
     } else {
         return nullptr;
     }
-    TMemoryStream stream(bytes);
+    TMemoryStream stream(bytesOf(bytes));
     graphic->loadFromStream(stream);
     return graphic;
 }

@@ -1,7 +1,8 @@
-#include "formats/jpeg/jpegimage.h"
-#include "platform/exceptions.h"
-#include "platform/memorystream.h"
+#include "base/exceptions.h"
+#include "base/memorystream.h"
+#include "kinds/jpegimage.h"
 #include "tests/expectfailure.h"
+#include "tests/qtbytes.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -262,7 +263,7 @@ QByteArray cmykJpeg(const QList<Cmyk>& blocks, J_COLOR_SPACE stored)
 std::unique_ptr<TJPEGImage> loaded(const QByteArray& file)
 {
     auto jpeg = std::make_unique<TJPEGImage>();
-    TMemoryStream stream(file);
+    TMemoryStream stream(bytesOf(file));
     jpeg->loadFromStream(stream);
     return jpeg;
 }
@@ -319,7 +320,7 @@ private slots:
 
         TMemoryStream saved;
         jpeg->saveToStream(saved);
-        QCOMPARE(saved.bytes(), file);
+        QCOMPARE(qbytes(saved.bytes()), file);
     }
 
     void convertsAdobeCmyk_data()
@@ -386,7 +387,7 @@ private slots:
         QFETCH(QString, failure);
         QFETCH(QString, message);
         TJPEGImage jpeg;
-        TMemoryStream stream(file);
+        TMemoryStream stream(bytesOf(file));
         expectFailure([&] { jpeg.loadFromStream(stream); }, failure, message);
         QVERIFY(jpeg.empty());
     }

@@ -1,9 +1,10 @@
-#include "formats/metafile/metafile.h"
-#include "imaging/imagelimits.h"
-#include "platform/exceptions.h"
-#include "platform/memorystream.h"
+#include "base/exceptions.h"
+#include "base/memorystream.h"
+#include "kinds/metafile.h"
+#include "raster/imagelimits.h"
 #include "tests/expectfailure.h"
 #include "tests/metafilefixtures.h"
+#include "tests/qtbytes.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -242,7 +243,7 @@ QImage played(TMetafile& metafile)
 QImage played(const QByteArray& file)
 {
     TMetafile metafile;
-    TMemoryStream stream(file);
+    TMemoryStream stream(bytesOf(file));
     metafile.loadFromStream(stream);
     return played(metafile);
 }
@@ -277,7 +278,7 @@ QString colorText(QRgb c)
 QImage playedPremultiplied(const QByteArray& file)
 {
     TMetafile metafile;
-    TMemoryStream stream(file);
+    TMemoryStream stream(bytesOf(file));
     metafile.loadFromStream(stream);
     QImage canvas(PictureWidthPx + 2 * OffsetPx, PictureHeightPx + 2 * OffsetPx, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
@@ -631,14 +632,14 @@ private slots:
         QFETCH(QSize, size);
         TMetafile metafile;
         QVERIFY(metafile.transparent());
-        TMemoryStream stream(file);
+        TMemoryStream stream(bytesOf(file));
         metafile.loadFromStream(stream);
         QCOMPARE(metafile.enhanced(), enhanced);
         QCOMPARE(QSize(metafile.width(), metafile.height()), size);
 
         TMemoryStream saved;
         metafile.saveToStream(saved);
-        QCOMPARE(saved.bytes(), file);
+        QCOMPARE(qbytes(saved.bytes()), file);
     }
 
     void refusesBadFiles_data()
@@ -689,7 +690,7 @@ private slots:
         QFETCH(QString, failure);
         QFETCH(QString, message);
         TMetafile metafile;
-        TMemoryStream stream(file);
+        TMemoryStream stream(bytesOf(file));
         expectFailure([&] { metafile.loadFromStream(stream); }, failure, message);
         QVERIFY(metafile.empty());
     }
@@ -697,7 +698,7 @@ private slots:
     void frameBeyondAnImageIsNotRenderedWhole()
     {
         TMetafile metafile;
-        TMemoryStream stream(hugeFrameEmf());
+        TMemoryStream stream(bytesOf(hugeFrameEmf()));
         metafile.loadFromStream(stream);
         expectFailure([&] { metafile.toImage(); }, "EOutOfResources", QString::fromUtf8("Systemressourcen erschöpft."));
     }
@@ -742,7 +743,7 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(Expected, expected);
         TMetafile metafile;
-        TMemoryStream stream(file);
+        TMemoryStream stream(bytesOf(file));
         metafile.loadFromStream(stream);
         QCOMPARE(QSize(metafile.width(), metafile.height()), QSize(PictureWidthPx, PictureHeightPx));
         const QImage canvas = played(metafile);
@@ -794,7 +795,7 @@ private slots:
     {
         QFETCH(QByteArray, file);
         TMetafile metafile;
-        TMemoryStream stream(file);
+        TMemoryStream stream(bytesOf(file));
         expectFailure([&] { metafile.loadFromStream(stream); }, "EInvalidGraphic", "Metadatei ist ungültig");
     }
 
@@ -1196,7 +1197,7 @@ private slots:
         if (file.isEmpty())
             QSKIP("../shared/repro/many-figures.emf is absent");
         TMetafile metafile;
-        TMemoryStream stream(file);
+        TMemoryStream stream(bytesOf(file));
         metafile.loadFromStream(stream);
         const QImage drawn = played(metafile);
         QImage expected(drawn.size(), QImage::Format_ARGB32);

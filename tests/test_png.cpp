@@ -1,10 +1,12 @@
-#include "formats/png/pngencoder.h"
+#include "base/exceptions.h"
+#include "base/memorystream.h"
 #include "formats/png/pngerrors.h"
 #include "formats/png/pngformat.h"
-#include "formats/png/pngobject.h"
-#include "platform/exceptions.h"
-#include "platform/memorystream.h"
+#include "formats/png/pngwriter.h"
+#include "imaging/qtraster.h"
+#include "kinds/pngobject.h"
 #include "tests/expectfailure.h"
+#include "tests/qtbytes.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -397,9 +399,9 @@ class CountingStream final : public TMemoryStream {
 public:
     using TMemoryStream::TMemoryStream;
 
-    qint64 read(void* buffer, qint64 count) override
+    std::int64_t read(void* buffer, std::int64_t count) override
     {
-        const qint64 got = TMemoryStream::read(buffer, count);
+        const std::int64_t got = TMemoryStream::read(buffer, count);
         bytesRead += std::max<qint64>(got, 0);
         return got;
     }
@@ -409,7 +411,7 @@ public:
 
 QImage loaded(const QByteArray& png)
 {
-    TMemoryStream stream(png);
+    TMemoryStream stream(bytesOf(png));
     TPNGObject object;
     object.loadFromStream(stream);
     return object.image();
@@ -472,11 +474,10 @@ Fixture threeEntryPalette(std::vector<png_byte> alpha)
     return f;
 }
 
-using Transparency = TPNGObject::Transparency;
 
 } // namespace
 
-Q_DECLARE_METATYPE(TPNGObject::Transparency)
+Q_DECLARE_METATYPE(Transparency)
 
 class TestPng : public QObject {
     Q_OBJECT
@@ -593,15 +594,15 @@ private slots:
         QFETCH(QString, message);
 
         TPNGObject object;
-        TMemoryStream good(encode(noiseFixture(PNG_COLOR_TYPE_RGB, 8, 3, 2)));
+        TMemoryStream good(bytesOf(encode(noiseFixture(PNG_COLOR_TYPE_RGB, 8, 3, 2))));
         object.loadFromStream(good);
         const QImage before = object.image();
 
-        TMemoryStream stream(file);
+        TMemoryStream stream(bytesOf(file));
         expectFailure([&] { object.loadFromStream(stream); }, QString::fromLatin1(failureClass), message);
         QCOMPARE(object.image(), before);
         if (failureClass != "EOutOfResources") {
-            TMemoryStream again(file);
+            TMemoryStream again(bytesOf(file));
             QVERIFY_THROWS_EXCEPTION(EPNGError, object.loadFromStream(again));
         }
     }
@@ -736,7 +737,7 @@ private slots:
         QFETCH(QImage::Format, format);
         QFETCH(QList<int>, alpha);
 
-        TMemoryStream stream(file);
+        TMemoryStream stream(bytesOf(file));
         TPNGObject object;
         object.loadFromStream(stream);
         QCOMPARE(object.transparency(), transparency);
@@ -785,7 +786,7 @@ private slots:
         const Fixture fixture = noiseFixture(PNG_COLOR_TYPE_RGB, 8, 8, 6);
         const qint64 copies = (qint64(4) << 30) / 258;
         const QByteArray file = withImageData(encode(fixture), zlibWithExcessZeros(unfilteredImageData(fixture), copies));
-        CountingStream stream(file);
+        CountingStream stream(bytesOf(file));
         TPNGObject object;
         object.loadFromStream(stream);
         constexpr qint64 ReadAfterImageBytes = 256 * 1024; // libpng's allowance and the read pieces
@@ -802,7 +803,7 @@ private slots:
         f.width = 2;
         f.height = 1;
         f.samples = {0, 1};
-        TMemoryStream stream(encode(f));
+        TMemoryStream stream(bytesOf(encode(f)));
         TPNGObject object;
         object.loadFromStream(stream);
 
@@ -828,7 +829,7 @@ private slots:
     void savesAFileThatReadsBackTheSamePixels()
     {
         const QByteArray file = encode(noiseFixture(PNG_COLOR_TYPE_PALETTE, 4));
-        TMemoryStream in(file);
+        TMemoryStream in(bytesOf(file));
         TPNGObject object;
         object.loadFromStream(in);
         TMemoryStream out;
@@ -896,8 +897,9 @@ private slots:
         QFETCH(int, colourType);
         QFETCH(int, bitDepth);
         QFETCH(QList<QRgb>, palette);
-        const std::optional<QByteArray> file = PngEncoder::encode(image);
-        QVERIFY(file);
+        const std::optional<std::vector<unsigned char>> encoded = PngWriter::encode(QtRaster::fromQImage(image));
+        QVERIFY(encoded);
+        const std::optional<QByteArray> file = qbytes(*encoded);
         QByteArray types;
         for (qsizetype at = 8; at + 8 <= file->size();) {
             const quint32 length = qFromBigEndian<quint32>(file->constData() + at);
@@ -908,16 +910,18 @@ private slots:
         QCOMPARE(int(uchar(file->at(8 + 8 + 9))), colourType);
         QCOMPARE(int(uchar(file->at(8 + 8 + 8))), bitDepth);
 
-        TMemoryStream in(*file);
-        const CodecImage read = PngFormat::read(in, CodecForm::Stored);
+        TMemoryStream in(bytesOf(*file));
+        RasterImage read = PngFormat::read(in, CodecForm::Stored);
+        const QList<QRgb> readPalette(read.palette.begin(), read.palette.end());
+        const QImage pixels = QtRaster::toQImage(std::move(read));
         if (palette.isEmpty()) {
-            QCOMPARE(read.pixels.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32));
+            QCOMPARE(pixels.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32));
             return;
         }
-        QCOMPARE(read.pixels.colorTable(), palette);
-        QCOMPARE(read.pixels.format(), QImage::Format_Indexed8);
+        QCOMPARE(readPalette, palette);
+        QCOMPARE(pixels.format(), QImage::Format_Indexed8);
         for (int y = 0; y < image.height(); ++y)
-            QVERIFY(std::equal(image.constScanLine(y), image.constScanLine(y) + image.width(), read.pixels.constScanLine(y)));
+            QVERIFY(std::equal(image.constScanLine(y), image.constScanLine(y) + image.width(), pixels.constScanLine(y)));
     }
 };
 

@@ -1,5 +1,6 @@
+#include "base/memorystream.h"
 #include "formats/png/pngbytesource.h"
-#include "platform/memorystream.h"
+#include "tests/qtbytes.h"
 
 #include <QTest>
 
@@ -33,9 +34,9 @@ class RecordingStream final : public TMemoryStream {
 public:
     using TMemoryStream::TMemoryStream;
 
-    qint64 read(void* buffer, qint64 count) override
+    std::int64_t read(void* buffer, std::int64_t count) override
     {
-        requests.append(count);
+        requests.append(qint64(count));
         return TMemoryStream::read(buffer, count);
     }
 
@@ -142,7 +143,7 @@ private slots:
         QFETCH(QList<Step>, steps);
         QFETCH(QList<qint64>, requests);
 
-        RecordingStream stream(patternBytes(streamBytes));
+        RecordingStream stream(bytesOf(patternBytes(streamBytes)));
         PngByteSource source(stream);
         for (int i = 0; i < steps.size(); ++i) {
             const Step& step = steps[i];

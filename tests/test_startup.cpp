@@ -1,9 +1,9 @@
 #include "app/startup.h"
 #include "app/vistrel.h"
-#include "formats/xyz/xyzimage.h"
+#include "base/exceptions.h"
 #include "imaging/fileformats.h"
+#include "kinds/xyzimage.h"
 #include "platform/application.h"
-#include "platform/exceptions.h"
 #include "tests/recordingsink.h"
 
 #include <QProcess>

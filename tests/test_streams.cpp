@@ -1,9 +1,11 @@
-#include "platform/exceptions.h"
-#include "platform/filereplacement.h"
-#include "platform/filestream.h"
-#include "platform/hugepages.h"
-#include "platform/memorystream.h"
+#include "base/exceptions.h"
+#include "base/filereplacement.h"
+#include "base/filestream.h"
+#include "base/hugepages.h"
+#include "base/memorystream.h"
+#include "platform/qtpaths.h"
 #include "tests/expectfailure.h"
+#include "tests/qtbytes.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -49,12 +51,12 @@ private slots:
         QCOMPARE(stream.position(), qint64(6));
         QCOMPARE(stream.seek(-3, TStream::Origin::End), qint64(3));
         stream.writeBuffer("XYZW", 4);
-        QCOMPARE(stream.bytes(), QByteArray("abcXYZW"));
+        QCOMPARE(qbytes(stream.bytes()), QByteArray("abcXYZW"));
     }
 
     void readBufferInsistsOnEveryByte()
     {
-        TMemoryStream stream(QByteArray("12345"));
+        TMemoryStream stream(bytesOf(QByteArray("12345")));
         char buffer[8];
         stream.readBuffer(buffer, 5);
         stream.setPosition(2);
@@ -66,11 +68,11 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("data.bin");
         {
-            TFileStream out(path, TFileStream::Mode::Create);
+            TFileStream out(QtPaths::toPath(path), TFileStream::Mode::Create);
             out.writeBuffer("hello", 5);
             QCOMPARE(out.size(), qint64(5));
         }
-        TFileStream in(path, TFileStream::Mode::OpenRead);
+        TFileStream in(QtPaths::toPath(path), TFileStream::Mode::OpenRead);
         char buffer[5];
         in.readBuffer(buffer, 5);
         QCOMPARE(QByteArray(buffer, 5), QByteArray("hello"));
@@ -107,7 +109,7 @@ private slots:
         QDir::setCurrent(dir.path());
         const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
         const QString expected = head.arg(QDir::toNativeSeparators(QFileInfo(relativePath).absoluteFilePath()));
-        const auto open = [&] { TFileStream stream(relativePath, TFileStream::Mode(mode)); };
+        const auto open = [&] { TFileStream stream(QtPaths::toPath(relativePath), TFileStream::Mode(mode)); };
         expectFailure(open, mode == int(TFileStream::Mode::OpenRead) ? "EFOpenError" : "EFCreateError",
                       startsWithAndGoesOn(expected));
         QCOMPARE(failureOf(open)->shellMessage, shell);
@@ -144,11 +146,11 @@ private slots:
         const QByteArray bytes(1000, 'x');
         const std::optional<RaisedFailure> failure = failureOf([&] {
             if (replacement) {
-                FileReplacement file("target.xyz");
+                FileReplacement file(QtPaths::toPath("target.xyz"));
                 file.stream().writeBuffer(bytes.constData(), bytes.size());
                 file.commit();
             } else {
-                TFileStream file("data.bin", TFileStream::Mode::Create);
+                TFileStream file(QtPaths::toPath("data.bin"), TFileStream::Mode::Create);
                 file.writeBuffer(bytes.constData(), bytes.size());
             }
         });
@@ -175,7 +177,7 @@ private slots:
             | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup;
         QVERIFY(QFile::setPermissions(kept, ownerOnly));
         for (const QString& name : {kept, made}) {
-            FileReplacement file(name);
+            FileReplacement file(QtPaths::toPath(name));
             file.stream().writeBuffer("new", 3);
             file.commit();
         }

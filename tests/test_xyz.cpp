@@ -1,10 +1,11 @@
-#include "formats/bmp/bitmap.h"
-#include "formats/xyz/xyzimage.h"
+#include "base/exceptions.h"
+#include "base/memorystream.h"
 #include "formats/xyz/xyzreader.h"
-#include "imaging/imagelimits.h"
-#include "platform/exceptions.h"
-#include "platform/memorystream.h"
+#include "kinds/bitmap.h"
+#include "kinds/xyzimage.h"
+#include "raster/imagelimits.h"
 #include "tests/expectfailure.h"
+#include "tests/qtbytes.h"
 #include "tests/xyzfixtures.h"
 
 #include <QDir>
@@ -49,6 +50,16 @@ Body bodyForStreamLength(qsizetype streamBytes, int height = 1)
     return body;
 }
 
+QList<QRgb> paletteOf(const RasterImage& image)
+{
+    return QList<QRgb>(image.palette.begin(), image.palette.end());
+}
+
+QByteArray rowOf(const RasterImage& image, int y)
+{
+    return QByteArray(reinterpret_cast<const char*>(image.row(y)), image.width());
+}
+
 QByteArray withByteFlipped(QByteArray bytes, qsizetype offset)
 {
     bytes[offset] = char(bytes[offset] ^ 0x5A);
@@ -58,7 +69,7 @@ QByteArray withByteFlipped(QByteArray bytes, qsizetype offset)
 std::unique_ptr<TXYZImage> load(const QByteArray& file)
 {
     auto image = std::make_unique<TXYZImage>();
-    TMemoryStream stream(file);
+    TMemoryStream stream(bytesOf(file));
     image->loadFromStream(stream);
     return image;
 }
@@ -67,16 +78,16 @@ QByteArray save(const TXYZImage& image)
 {
     TMemoryStream stream;
     image.saveToStream(stream);
-    return stream.bytes();
+    return qbytes(stream.bytes());
 }
 
 // A memory stream that takes only the first limit bytes written to it.
 class RefusingStream : public TMemoryStream {
 public:
     explicit RefusingStream(qint64 limit) : limit_(limit) {}
-    qint64 write(const void* buffer, qint64 count) override
+    std::int64_t write(const void* buffer, std::int64_t count) override
     {
-        const qint64 room = std::max<qint64>(0, limit_ - size());
+        const std::int64_t room = std::max<std::int64_t>(0, limit_ - size());
         return TMemoryStream::write(buffer, std::min(count, room));
     }
 
@@ -143,7 +154,7 @@ private slots:
 
     void readerStopsAfterTheConsumedBytes()
     {
-        TMemoryStream stream(exampleFile() + QByteArray(10, 'x'));
+        TMemoryStream stream(bytesOf(exampleFile() + QByteArray(10, 'x')));
         TXYZImage image;
         image.loadFromStream(stream);
         QCOMPARE(stream.position(), 789);
@@ -207,42 +218,34 @@ private slots:
         QFETCH(Body, body);
         compareWithBody(*load(file), body);
 
-        // Read as indices: the file's own index of every pixel, duplicate entries included, and
-        // the source left at the same place.
-        TMemoryStream colours(file);
-        TMemoryStream indices(file);
-        XYZReader::read(colours);
-        const XYZReader::Decoded decoded = XYZReader::read(indices, XYZReader::Pixels::Indices);
-        QCOMPARE(indices.position(), colours.position());
-        QCOMPARE(decoded.palette, body.palette);
-        QCOMPARE(QSize(decoded.width, decoded.height), QSize(body.width, body.height));
-        QCOMPARE(decoded.image.isNull(), body.indices.isEmpty());
-        if (decoded.image.isNull())
+        // Read as indices: the file's own index of every pixel, duplicate entries included.
+        TMemoryStream indices(bytesOf(file));
+        const RasterImage decoded = XYZReader::read(indices);
+        QCOMPARE(paletteOf(decoded), body.palette);
+        QCOMPARE(QSize(decoded.width(), decoded.height()), QSize(body.width, body.height));
+        QCOMPARE(decoded.hasPixels(), !body.indices.isEmpty());
+        if (!decoded.hasPixels())
             return;
-        QCOMPARE(decoded.image.format(), QImage::Format_Indexed8);
-        QCOMPARE(decoded.image.colorTable(), body.palette);
-        for (int y = 0; y < body.height; ++y) {
-            const QByteArray row(reinterpret_cast<const char*>(decoded.image.constScanLine(y)), body.width);
-            QCOMPARE(row, body.indices.mid(qsizetype(y) * body.width, body.width));
-        }
+        QCOMPARE(decoded.layout(), PixelLayout::Indexed8);
+        for (int y = 0; y < body.height; ++y)
+            QCOMPARE(rowOf(decoded, y), body.indices.mid(qsizetype(y) * body.width, body.width));
     }
 
-    // Whether a file is inflated whole or in chunks, it reads the same: the same image, palette
-    // and position for either kind of pixels.
+    // Whether a file is inflated whole or in chunks, it reads the same: the same indices, palette
+    // and position.
     void wholeAndChunkedReadsAgree_data() { loads_data(); }
 
     void wholeAndChunkedReadsAgree()
     {
         QFETCH(QByteArray, file);
-        for (XYZReader::Pixels pixels : {XYZReader::Pixels::Colours, XYZReader::Pixels::Indices}) {
-            TMemoryStream wholeSource(file), chunkedSource(file);
-            const XYZReader::Decoded whole = XYZReader::read(wholeSource, pixels);
-            const XYZReader::Decoded chunked = XYZReader::readChunked(chunkedSource, pixels);
-            QCOMPARE(wholeSource.position(), chunkedSource.position());
-            QCOMPARE(whole.palette, chunked.palette);
-            QCOMPARE(QSize(whole.width, whole.height), QSize(chunked.width, chunked.height));
-            QCOMPARE(whole.image, chunked.image);
-        }
+        TMemoryStream wholeSource(bytesOf(file)), chunkedSource(bytesOf(file));
+        const RasterImage whole = XYZReader::read(wholeSource);
+        const RasterImage chunked = XYZReader::readChunked(chunkedSource);
+        QCOMPARE(wholeSource.position(), chunkedSource.position());
+        QCOMPARE(paletteOf(whole), paletteOf(chunked));
+        QCOMPARE(QSize(whole.width(), whole.height()), QSize(chunked.width(), chunked.height()));
+        for (int y = 0; whole.hasPixels() && y < whole.height(); ++y)
+            QCOMPARE(rowOf(whole, y), rowOf(chunked, y));
     }
 
     void failures_data()
@@ -342,32 +345,30 @@ private slots:
         TXYZImage image;
         const qint64 allocatedBefore = ImageLimits::allocatedBytes();
         expectFailure([&] { load(file); }, className, message);
-        for (XYZReader::Pixels pixels : {XYZReader::Pixels::Colours, XYZReader::Pixels::Indices}) {
-            qint64 wholePosition = -1, chunkedPosition = -2;
-            expectFailure(
-                [&] {
-                    TMemoryStream stream(file);
-                    try {
-                        XYZReader::read(stream, pixels);
-                    } catch (...) {
-                        wholePosition = stream.position();
-                        throw;
-                    }
-                },
-                className, message);
-            expectFailure(
-                [&] {
-                    TMemoryStream stream(file);
-                    try {
-                        XYZReader::readChunked(stream, pixels);
-                    } catch (...) {
-                        chunkedPosition = stream.position();
-                        throw;
-                    }
-                },
-                className, message);
-            QCOMPARE(wholePosition, chunkedPosition);
-        }
+        qint64 wholePosition = -1, chunkedPosition = -2;
+        expectFailure(
+            [&] {
+                TMemoryStream stream(bytesOf(file));
+                try {
+                    XYZReader::read(stream);
+                } catch (...) {
+                    wholePosition = stream.position();
+                    throw;
+                }
+            },
+            className, message);
+        expectFailure(
+            [&] {
+                TMemoryStream stream(bytesOf(file));
+                try {
+                    XYZReader::readChunked(stream);
+                } catch (...) {
+                    chunkedPosition = stream.position();
+                    throw;
+                }
+            },
+            className, message);
+        QCOMPARE(wholePosition, chunkedPosition);
         if (className == "EXYZHeaderError" || className == "EOutOfResources")
             QCOMPARE(ImageLimits::allocatedBytes(), allocatedBefore);
     }
@@ -392,11 +393,10 @@ private slots:
             QByteArray damaged = original;
             damaged[bit / 8] = char(damaged[bit / 8] ^ (1 << (bit % 8)));
             for (const bool whole : {true, false}) {
-                TMemoryStream stream(damaged);
-                XYZReader::Decoded decoded;
+                TMemoryStream stream(bytesOf(damaged));
+                RasterImage decoded;
                 const std::optional<RaisedFailure> failure = failureOf([&] {
-                    decoded = whole ? XYZReader::read(stream, XYZReader::Pixels::Indices)
-                                    : XYZReader::readChunked(stream, XYZReader::Pixels::Indices);
+                    decoded = whole ? XYZReader::read(stream) : XYZReader::readChunked(stream);
                 });
                 const QString where = QStringLiteral("bit %1, read %2").arg(bit).arg(whole ? "whole" : "in chunks");
                 if (failure) {
@@ -405,11 +405,9 @@ private slots:
                     continue;
                 }
                 ++loaded;
-                QVERIFY2(decoded.palette == b.palette, qPrintable(where + ": another palette"));
-                for (int y = 0; y < b.height; ++y) {
-                    const QByteArray row(reinterpret_cast<const char*>(decoded.image.constScanLine(y)), b.width);
-                    QVERIFY2(row == b.indices.mid(y * b.width, b.width), qPrintable(where + ": other pixels"));
-                }
+                QVERIFY2(paletteOf(decoded) == b.palette, qPrintable(where + ": another palette"));
+                for (int y = 0; y < b.height; ++y)
+                    QVERIFY2(rowOf(decoded, y) == b.indices.mid(y * b.width, b.width), qPrintable(where + ": other pixels"));
             }
         }
         QVERIFY(failed > 0);

@@ -2,10 +2,11 @@
 // the chunked zlib reader, the levels made by zlib give zlib's own bytes (so that a file the game's
 // tools wrote is written again unchanged), and the header records the level as zlib would.
 
+#include "base/decompressionstream.h"
+#include "base/memorystream.h"
 #include "formats/xyz/xyzbodywriter.h"
-#include "platform/decompressionstream.h"
-#include "platform/memorystream.h"
 #include "tests/expectfailure.h"
+#include "tests/qtbytes.h"
 #include "tests/xyzfixtures.h"
 
 #include <QTest>
@@ -30,17 +31,17 @@ QByteArray bodyOf(qsizetype size, quint32 seed)
 QByteArray written(const QByteArray& body, int level, qsizetype pieceBytes)
 {
     TMemoryStream destination;
-    XYZBodyWriter writer(destination, level, body.size());
+    XYZBodyWriter writer(destination, level, std::size_t(body.size()));
     for (qsizetype done = 0; done < body.size(); done += pieceBytes)
-        writer.write(reinterpret_cast<const uchar*>(body.constData()) + done, std::min(pieceBytes, body.size() - done));
+        writer.write(reinterpret_cast<const uchar*>(body.constData()) + done, std::size_t(std::min(pieceBytes, body.size() - done)));
     writer.finish();
-    return destination.bytes();
+    return qbytes(destination.bytes());
 }
 
 // Everything the chunked reader inflates from stream, which must end there with its check.
 QByteArray readBack(const QByteArray& stream)
 {
-    TMemoryStream source(stream);
+    TMemoryStream source(bytesOf(stream));
     TDecompressionStream reader(source);
     QByteArray out;
     char piece[100000];
@@ -54,7 +55,7 @@ QByteArray readBack(const QByteArray& stream)
 // A destination that takes nothing.
 class RefusingStream : public TMemoryStream {
 public:
-    qint64 write(const void*, qint64) override { return 0; }
+    std::int64_t write(const void*, std::int64_t) override { return 0; }
 };
 
 } // namespace
@@ -132,8 +133,8 @@ private slots:
             RefusingStream destination;
             expectFailure(
                 [&] {
-                    XYZBodyWriter writer(destination, level, body.size());
-                    writer.write(reinterpret_cast<const uchar*>(body.constData()), body.size());
+                    XYZBodyWriter writer(destination, level, std::size_t(body.size()));
+                    writer.write(reinterpret_cast<const uchar*>(body.constData()), std::size_t(body.size()));
                     writer.finish();
                 },
                 QStringLiteral("EWriteError"), QStringLiteral("Stream-Schreibfehler"));

@@ -6,9 +6,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <vector>
+
 using namespace XYZFixtures;
 using XYZGimpFile::Layer;
-using XYZGimpFile::Transparency;
+// What becomes of transparent pixels (named apart from raster/rasterimage.h's Transparency).
+using GimpTransparency = XYZGimpFile::Transparency;
 
 Q_DECLARE_METATYPE(XYZGimpFile::Layer)
 Q_DECLARE_METATYPE(XYZGimpFile::Transparency)
@@ -17,16 +20,26 @@ namespace {
 
 const QRgb Magenta = qRgb(255, 0, 255);
 
+std::vector<unsigned char> bytesOf(const QByteArray& bytes)
+{
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+QByteArray bytesOf(const std::vector<unsigned char>& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
 // A layer of width x height whose pixel i is made by pixel(i, bytes) (bytes: 1 or 3, and 1 more
 // for alpha).
 template <class Pixel>
 Layer makeLayer(int width, int height, bool indexed, bool alpha, Pixel pixel, QByteArray colormap = {})
 {
-    Layer layer{width, height, indexed, alpha, {}, std::move(colormap)};
+    Layer layer{width, height, indexed, alpha, {}, bytesOf(colormap)};
     const int step = (indexed ? 1 : 3) + (alpha ? 1 : 0);
-    layer.pixels.resize(qsizetype(width) * height * step);
+    layer.pixels.resize(std::size_t(width) * std::size_t(height) * std::size_t(step));
     for (int i = 0; i < width * height; ++i)
-        pixel(i, reinterpret_cast<uchar*>(layer.pixels.data()) + qsizetype(i) * step);
+        pixel(i, layer.pixels.data() + std::size_t(i) * std::size_t(step));
     return layer;
 }
 
@@ -38,11 +51,11 @@ QByteArray colormapOf(const QList<QRgb>& colors)
     return out;
 }
 
-QByteArray indicesOf(const QImage& indexed)
+QByteArray indicesOf(const RasterImage& indexed)
 {
     QByteArray out;
     for (int y = 0; y < indexed.height(); ++y)
-        out.append(reinterpret_cast<const char*>(indexed.constScanLine(y)), indexed.width());
+        out.append(reinterpret_cast<const char*>(indexed.row(y)), indexed.width());
     return out;
 }
 
@@ -64,12 +77,13 @@ private slots:
     void picturesOfLayers();
 
 private:
-    QString write(const QString& name, const QByteArray& bytes)
+    // The file's path as the plug-in takes it.
+    std::string write(const QString& name, const QByteArray& bytes)
     {
         QFile file(dir_.filePath(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             qFatal("cannot write %s", qPrintable(file.fileName()));
-        return file.fileName();
+        return QFile::encodeName(file.fileName()).toStdString();
     }
 
     QTemporaryDir dir_;
@@ -80,12 +94,12 @@ void TestXYZGimpFile::opensAsIndexed()
     // Entries 0 and 4 alike: the colour map keeps both, in file order.
     Body body = patternBody(5, 3);
     body.palette[4] = body.palette[0];
-    const QString name = write(QStringLiteral("duplicates.xyz"), file(body, zlibStream(body.bytes(), 6)));
+    const std::string name = write(QStringLiteral("duplicates.xyz"), file(body, zlibStream(body.bytes(), 6)));
     const XYZGimpFile::Opened opened = XYZGimpFile::open(name);
     QCOMPARE(opened.width, 5);
     QCOMPARE(opened.height, 3);
-    QCOMPARE(opened.colormap, colormapOf(body.palette));
-    QCOMPARE(opened.indices, body.indices);
+    QCOMPARE(bytesOf(opened.colormap), colormapOf(body.palette));
+    QCOMPARE(bytesOf(opened.indices), body.indices);
 }
 
 void TestXYZGimpFile::refusesToOpen_data()
@@ -108,7 +122,7 @@ void TestXYZGimpFile::refusesToOpen()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, className);
     QFETCH(QString, message);
-    const QString name = write(QStringLiteral("refused.xyz"), bytes);
+    const std::string name = write(QStringLiteral("refused.xyz"), bytes);
     expectFailure([&] { XYZGimpFile::open(name); }, className, message);
 }
 
@@ -130,10 +144,10 @@ void TestXYZGimpFile::writesIndicesUnchanged()
     const QByteArray original = file(body, zlibStream(body.bytes(), level));
     const XYZGimpFile::Opened opened = XYZGimpFile::open(write(QStringLiteral("original.xyz"), original));
     const Layer layer{opened.width, opened.height, true, false, opened.indices, opened.colormap};
-    QCOMPARE(XYZGimpFile::encode(layer, {level, Transparency::IndexZero}), original);
+    QCOMPARE(bytesOf(XYZGimpFile::encode(layer, {level, GimpTransparency::IndexZero})), original);
 
     const QString saved = dir_.filePath(QStringLiteral("saved.xyz"));
-    XYZGimpFile::save(saved, layer, {level, Transparency::Refuse});
+    XYZGimpFile::save(QFile::encodeName(saved).toStdString(), layer, {level, GimpTransparency::Refuse});
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), original);
@@ -142,7 +156,7 @@ void TestXYZGimpFile::writesIndicesUnchanged()
 void TestXYZGimpFile::picturesOfLayers_data()
 {
     QTest::addColumn<Layer>("layer");
-    QTest::addColumn<Transparency>("transparency");
+    QTest::addColumn<GimpTransparency>("transparency");
     QTest::addColumn<QList<QRgb>>("palette"); // the colour table written
     QTest::addColumn<QByteArray>("indices");
     QTest::addColumn<QString>("failure"); // class name, or empty
@@ -172,27 +186,27 @@ void TestXYZGimpFile::picturesOfLayers_data()
     // Colours: the opaque ones from index 1, in the order they first occur (pixels 0, 2, 4, 6).
     const QByteArray shifted("\x01\x00\x02\x00\x03\x00\x01\x00", 8);
 
-    QTest::newRow("indexed: map and indices as they are") << layerOf(true, false) << Transparency::Refuse << three
+    QTest::newRow("indexed: map and indices as they are") << layerOf(true, false) << GimpTransparency::Refuse << three
                                                           << indices << QString();
     QTest::newRow("indexed, alpha, transparent pixels at index 0, map kept")
-        << layerOf(true, true) << Transparency::IndexZero << three << zeroed << QString();
-    QTest::newRow("indexed, alpha, refused") << layerOf(true, true) << Transparency::Refuse << three << indices
+        << layerOf(true, true) << GimpTransparency::IndexZero << three << zeroed << QString();
+    QTest::newRow("indexed, alpha, refused") << layerOf(true, true) << GimpTransparency::Refuse << three << indices
                                              << "EGimpTransparentPixels";
     QTest::newRow("indexed, alpha all opaque, not refused")
         << makeLayer(4, 2, true, true, [&](int i, uchar* p) { p[0] = uchar(indices[i]), p[1] = 255; },
                      colormapOf(three))
-        << Transparency::Refuse << three << indices << QString();
+        << GimpTransparency::Refuse << three << indices << QString();
     QTest::newRow("RGB of 3 colours: in the order they first occur")
-        << layerOf(false, false) << Transparency::IndexZero << three << indices << QString();
+        << layerOf(false, false) << GimpTransparency::IndexZero << three << indices << QString();
     QTest::newRow("RGBA: transparent at index 0 of magenta, colours from 1")
-        << layerOf(false, true) << Transparency::IndexZero
+        << layerOf(false, true) << GimpTransparency::IndexZero
         << QList<QRgb>{Magenta, three[0], three[2], three[1]} << shifted << QString();
-    QTest::newRow("RGBA, refused") << layerOf(false, true) << Transparency::Refuse << three << indices
+    QTest::newRow("RGBA, refused") << layerOf(false, true) << GimpTransparency::Refuse << three << indices
                                    << "EGimpTransparentPixels";
     QTest::newRow("RGBA using magenta: index 0 black")
         << makeLayer(2, 1, false, true,
                      [&](int i, uchar* p) { p[0] = 255, p[1] = 0, p[2] = 255, p[3] = uchar(i == 0 ? 255 : 0); })
-        << Transparency::IndexZero << QList<QRgb>{qRgb(0, 0, 0), Magenta} << QByteArray("\x01\x00", 2) << QString();
+        << GimpTransparency::IndexZero << QList<QRgb>{qRgb(0, 0, 0), Magenta} << QByteArray("\x01\x00", 2) << QString();
 
     // Pixel i of colour i (red and green tell it).
     const auto many = [](int count, bool lastTransparent) {
@@ -206,22 +220,22 @@ void TestXYZGimpFile::picturesOfLayers_data()
     QByteArray all;
     for (int i = 0; i < 256; ++i)
         ramp.append(qRgb(i, 0, 0)), all.append(char(i));
-    QTest::newRow("RGB of 256 colours") << many(256, false) << Transparency::IndexZero << ramp << all << QString();
-    QTest::newRow("RGB of 257 colours") << many(257, false) << Transparency::IndexZero << ramp << all
+    QTest::newRow("RGB of 256 colours") << many(256, false) << GimpTransparency::IndexZero << ramp << all << QString();
+    QTest::newRow("RGB of 257 colours") << many(257, false) << GimpTransparency::IndexZero << ramp << all
                                         << "EGimpTooManyColors";
     QTest::newRow("RGBA of 256 opaque colours and a transparent pixel")
-        << many(257, true) << Transparency::IndexZero << ramp << all << "EGimpTooManyColorsWithAlpha";
+        << many(257, true) << GimpTransparency::IndexZero << ramp << all << "EGimpTooManyColorsWithAlpha";
 }
 
 void TestXYZGimpFile::picturesOfLayers()
 {
     QFETCH(Layer, layer);
-    QFETCH(Transparency, transparency);
+    QFETCH(GimpTransparency, transparency);
     QFETCH(QList<QRgb>, palette);
     QFETCH(QByteArray, indices);
     QFETCH(QString, failure);
 
-    QImage picture;
+    RasterImage picture;
     const auto raised = failureOf([&] { picture = XYZGimpFile::indexedPicture(layer, transparency); });
     if (!failure.isEmpty()) {
         QVERIFY(raised);
@@ -233,8 +247,8 @@ void TestXYZGimpFile::picturesOfLayers()
         return;
     }
     QVERIFY2(!raised, qPrintable(raised ? raised->message : QString()));
-    QCOMPARE(picture.format(), QImage::Format_Indexed8);
-    QCOMPARE(picture.colorTable(), palette);
+    QCOMPARE(picture.layout(), PixelLayout::Indexed8);
+    QCOMPARE(QList<QRgb>(picture.palette.begin(), picture.palette.end()), palette);
     QCOMPARE(indicesOf(picture), indices);
 }
 

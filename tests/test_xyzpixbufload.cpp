@@ -1,12 +1,15 @@
 #include "gdkpixbuf/xyzpixbufload.h"
 #include "gdkpixbuf/xyzpixbufsave.h"
-#include "imaging/imagelimits.h"
+#include "raster/imagelimits.h"
 #include "tests/expectfailure.h"
 #include "tests/xyzfixtures.h"
 
 #include <QTest>
 
 #include <zlib.h>
+
+#include <span>
+#include <vector>
 
 using namespace XYZFixtures;
 
@@ -21,7 +24,7 @@ const QString FileSizeText = QStringLiteral("Invalid XYZ file: defective file le
 // The outcome of feeding file in pieces of pieceBytes and finishing: the picture, or the failure
 // with how many bytes had been offered when it came (-1: at finish()).
 struct Fed {
-    CodecImage picture;
+    RasterImage picture;
     std::optional<RaisedFailure> failure;
     qint64 offeredAtFailure = -1;
     qint64 offeredAtHeader = -1; // the bytes offered when append() said the header was in
@@ -34,8 +37,9 @@ Fed feed(const QByteArray& file, qsizetype pieceBytes)
     XYZPixbufLoad load;
     qint64 offered = 0;
     for (qsizetype at = 0; at < file.size() && !fed.failure; at += pieceBytes) {
-        const QByteArrayView piece = QByteArrayView(file).sliced(at, std::min(pieceBytes, file.size() - at));
-        offered += piece.size();
+        const auto piece = std::span(reinterpret_cast<const unsigned char*>(file.constData()), std::size_t(file.size()))
+                               .subspan(std::size_t(at), std::size_t(std::min(pieceBytes, file.size() - at)));
+        offered += qint64(piece.size());
         fed.failure = failureOf([&] {
             if (load.append(piece)) {
                 QVERIFY2(fed.offeredAtHeader < 0, "the header reported twice");
@@ -61,6 +65,11 @@ QByteArray inflated(const QByteArray& file, qsizetype bodyBytes)
     return status == Z_OK && qsizetype(size) == bodyBytes ? body : QByteArray();
 }
 
+QList<QRgb> paletteOf(const RasterImage& picture)
+{
+    return QList<QRgb>(picture.palette.begin(), picture.palette.end());
+}
+
 } // namespace
 
 // The reading half of the gdk-pixbuf loader: the file fed in pieces as gdk-pixbuf feeds it, the
@@ -78,7 +87,8 @@ private slots:
     void keepsNoMoreThanTheHeaderAllows();
     void savesAtMost256Colours_data();
     void savesAtMost256Colours();
-    void refusesBadLevels();
+    void readsLevels_data();
+    void readsLevels();
 };
 
 void TestXYZPixbufLoad::readsInPieces_data()
@@ -118,14 +128,14 @@ void TestXYZPixbufLoad::readsInPieces()
     QVERIFY2(!fed.failure, qPrintable(fed.failure ? fed.failure->message : QString()));
     // Told with the piece that brought the eighth byte, before any pixel.
     QVERIFY(fed.offeredAtHeader >= 8 && fed.offeredAtHeader - pieceBytes < 8);
-    QCOMPARE(fed.picture.size, QSize(body.width, body.height));
-    QCOMPARE(fed.picture.pixels.format(), QImage::Format_Indexed8);
-    QCOMPARE(fed.picture.pixels.colorTable(), body.palette);
+    QCOMPARE(QSize(fed.picture.width(), fed.picture.height()), QSize(body.width, body.height));
+    QCOMPARE(fed.picture.layout(), PixelLayout::Indexed8);
+    QCOMPARE(paletteOf(fed.picture), body.palette);
 
     // Rows of the pixbuf's stride, with padding the writer must leave alone.
     const qsizetype rowstride = qsizetype(body.width) * 3 + 5;
     QByteArray rgb(rowstride * body.height, char(0xEE));
-    XYZPixbufLoad::writeRgb(fed.picture.pixels, reinterpret_cast<uchar*>(rgb.data()), rowstride);
+    XYZPixbufLoad::writeRgb(fed.picture, reinterpret_cast<uchar*>(rgb.data()), rowstride);
     for (int y = 0; y < body.height; ++y) {
         for (int x = 0; x < body.width; ++x) {
             const char* p = rgb.constData() + y * rowstride + 3 * x;
@@ -194,7 +204,7 @@ void TestXYZPixbufLoad::keepsNoMoreThanTheHeaderAllows()
     QByteArray endless = header(16, 16) + QByteArray("\x78\x01", 2);
     while (endless.size() < 400000)
         endless.append("\x00\x00\x00\xff\xff", 5);
-    const qint64 bound = XYZPixbufLoad::largestFileBytes(QSize(16, 16));
+    const qint64 bound = XYZPixbufLoad::largestFileBytes({16, 16});
     QCOMPARE(bound, 8 + 6 + 2 * (768 + 256) + 65536);
     const Fed fed = feed(endless, 4096);
     QVERIFY(fed.failure);
@@ -237,8 +247,9 @@ void TestXYZPixbufLoad::savesAtMost256Colours()
     }
     QByteArray file;
     const auto raised = failureOf([&] {
-        file = XYZPixbufSave::encode(reinterpret_cast<const uchar*>(pixels.constData()), width, height, rowstride,
-                                     channels, level);
+        const std::vector<unsigned char> encoded = XYZPixbufSave::encode(
+            reinterpret_cast<const uchar*>(pixels.constData()), width, height, rowstride, channels, level);
+        file = QByteArray(reinterpret_cast<const char*>(encoded.data()), qsizetype(encoded.size()));
     });
     if (!failure.isEmpty()) {
         QVERIFY(raised);
@@ -262,13 +273,34 @@ void TestXYZPixbufLoad::savesAtMost256Colours()
     }
 }
 
-void TestXYZPixbufLoad::refusesBadLevels()
+void TestXYZPixbufLoad::readsLevels_data()
 {
-    QCOMPARE(XYZPixbufSave::level(QStringLiteral("0")), 0);
-    QCOMPARE(XYZPixbufSave::level(QStringLiteral("9")), 9);
-    for (const char* text : {"10", "-1", "", "six"})
-        expectFailure([&] { XYZPixbufSave::level(QString::fromLatin1(text)); }, QStringLiteral("EPixbufBadLevel"),
-                      QStringLiteral("XYZ compression must be a whole number from 0 to 9, not \"%1\"").arg(text));
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("level"); // -1: refused
+    QTest::newRow("0") << QByteArray("0") << 0;
+    QTest::newRow("9") << QByteArray("9") << 9;
+    QTest::newRow("white space, a plus and a leading zero") << QByteArray(" \t+07\n") << 7;
+    QTest::newRow("minus zero") << QByteArray("-0") << 0;
+    QTest::newRow("10") << QByteArray("10") << -1;
+    QTest::newRow("many digits") << QByteArray("99999999999") << -1;
+    QTest::newRow("-1") << QByteArray("-1") << -1;
+    QTest::newRow("empty") << QByteArray("") << -1;
+    QTest::newRow("a sign alone") << QByteArray("+") << -1;
+    QTest::newRow("six") << QByteArray("six") << -1;
+    QTest::newRow("a decimal point") << QByteArray("5.0") << -1;
+}
+
+void TestXYZPixbufLoad::readsLevels()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, level);
+    if (level >= 0) {
+        QCOMPARE(XYZPixbufSave::level(text.toStdString()), level);
+        return;
+    }
+    expectFailure([&] { XYZPixbufSave::level(text.toStdString()); }, QStringLiteral("EPixbufBadLevel"),
+                  QStringLiteral("XYZ compression must be a whole number from 0 to 9, not \"%1\"")
+                      .arg(QString::fromUtf8(text)));
 }
 
 QTEST_GUILESS_MAIN(TestXYZPixbufLoad)

@@ -3,6 +3,7 @@
 // format from the header, honour the allocation limit and write what they are given exactly.
 
 #include "qtplugin/xyzhandler.h"
+#include "tests/qtbytes.h"
 #include "tests/sequentialbuffer.h"
 #include "tests/xyzfixtures.h"
 

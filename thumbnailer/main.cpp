@@ -6,19 +6,22 @@
 // write to standard output); 1 with the reason on standard error when the file cannot be read
 // or the thumbnail not written; 2 for wrong arguments.
 
+#include "base/exceptions.h"
+#include "base/filereplacement.h"
+#include "base/memorystream.h"
+#include "base/platformfaults.h"
 #include "formats/codectable.h"
-#include "formats/readingapplication.h"
-#include "platform/exceptions.h"
-#include "platform/filereplacement.h"
-#include "platform/memorystream.h"
-#include "platform/platformfaults.h"
+#include "thumbnailer/commandline.h"
 #include "thumbnailer/thumbnail.h"
 
-#include <QCoreApplication>
-
 #include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <new>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -37,66 +40,70 @@ const char Help[] =
     "Exit status: 0 when the thumbnail was written; 1 when the file could not be read or the\n"
     "thumbnail not written (the reason on standard error); 2 when the arguments are wrong.\n";
 
-int failWith(const QString& message, int status)
+int failWith(std::string_view message, int status)
 {
-    std::fprintf(stderr, "vistrel-xyz-thumbnailer: %s\n", message.toLocal8Bit().constData());
+    const std::string line = "vistrel-xyz-thumbnailer: " + CommandLine::printable(message) + "\n";
+    std::fputs(line.c_str(), stderr);
     return status;
 }
 
 // The thumbnail as a PNG file, written whole or not at all.
-void writePng(const QImage& thumbnail, const QString& output)
+void writePng(const RasterImage& thumbnail, const std::filesystem::path& output)
 {
-    CodecImage image;
-    image.size = thumbnail.size();
-    image.pixels = thumbnail;
     TMemoryStream encoded;
-    CodecTable::byName("PNG")->write(encoded, image, {});
+    CodecTable::byName("PNG")->write(encoded, thumbnail, {});
     FileReplacement file(output);
-    file.stream().writeBuffer(encoded.bytes().constData(), encoded.bytes().size());
+    file.stream().writeBuffer(encoded.bytes().data(), std::int64_t(encoded.bytes().size()));
     file.commit();
+}
+
+// Reads the picture at input and writes its thumbnail to output; raises what reading and
+// writing raise. Answers the status.
+int thumbnail(int size, const std::string& input, const std::filesystem::path& output)
+{
+    const std::filesystem::path inputPath(input);
+    const CodecTable::Reading reading(std::span(&inputPath, 1));
+    RasterImage picture = CodecTable::readFile(inputPath, CodecForm::Stored);
+    if (!picture.hasPixels())
+        return failWith(input + ": the picture has no pixels (" + std::to_string(picture.width()) + " x "
+                            + std::to_string(picture.height()) + ")",
+                        1);
+    writePng(Thumbnail::scaledDown(std::move(picture), size), output);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    ReadingApplication application(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() == 2 && (args[1] == QLatin1String("--help") || args[1] == QLatin1String("-h"))) {
+    const std::span<char*> args(argv + 1, argc > 0 ? std::size_t(argc - 1) : 0);
+    if (args.size() == 1 && (std::string_view(args[0]) == "--help" || std::string_view(args[0]) == "-h")) {
         std::fputs(Usage, stdout);
         std::fputs("\n", stdout);
         std::fputs(Help, stdout);
         return 0;
     }
-    if (args.size() == 2 && args[1] == QLatin1String("--version")) {
+    if (args.size() == 1 && std::string_view(args[0]) == "--version") {
         std::printf("vistrel-xyz-thumbnailer %s\n", VISTREL_VERSION);
         return 0;
     }
-    bool sizeOk = false;
-    const int size = args.size() == 4 ? args[1].toInt(&sizeOk) : 0;
-    if (!sizeOk || size < 1) {
+    const std::optional<int> size = args.size() == 3 ? CommandLine::size(args[0]) : std::nullopt;
+    if (!size) {
         std::fputs(Usage, stderr);
         std::fputs("Try 'vistrel-xyz-thumbnailer --help'.\n", stderr);
         return 2;
     }
-    const QString input = Thumbnail::inputPath(args[2]);
-    if (input.isEmpty())
-        return failWith(QStringLiteral("not a local file: %1").arg(args[2]), 1);
-
-    application.prepareFor(std::span(&input, 1));
+    const std::optional<std::string> input = CommandLine::localPath(args[1]);
+    if (!input)
+        return failWith(std::string("not a local file: ") + args[1], 1);
     try {
-        const CodecImage picture = CodecTable::readFile(input, CodecForm::Stored);
-        if (picture.pixels.isNull())
-            return failWith(QStringLiteral("%1: the picture has no pixels (%2 x %3)")
-                                .arg(input)
-                                .arg(picture.size.width())
-                                .arg(picture.size.height()),
-                            1);
-        writePng(Thumbnail::scaledDown(picture.pixels, size), args[3]);
+        return thumbnail(*size, *input, std::filesystem::path(args[2]));
     } catch (const Exception& e) {
-        return failWith(QStringLiteral("%1: %2").arg(input, e.shellMessage()), 1);
+        return failWith(*input + ": " + e.shellMessage(), 1);
     } catch (const std::bad_alloc&) {
-        return failWith(QStringLiteral("%1: %2").arg(input, faultShellText(PlatformFault::OutOfResources)), 1);
+        return failWith(*input + ": " + faultShellText(PlatformFault::OutOfResources), 1);
+    } catch (const std::exception& e) {
+        // The system refused something else (a thread, say): said as it is rather than a crash.
+        return failWith(*input + ": " + e.what(), 1);
     }
-    return 0;
 }

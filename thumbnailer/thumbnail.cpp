@@ -1,48 +1,36 @@
 #include "thumbnailer/thumbnail.h"
 
+#include "raster/pixelforms.h"
+#include "thumbnailer/areaaverage.h"
 #include "thumbnailer/indexedthumbnail.h"
 
-#include <QUrl>
-
 #include <algorithm>
-#include <array>
-#include <cstdint>
+#include <cmath>
 
 namespace Thumbnail {
 
-QString inputPath(const QString& argument)
+ImageSides fittedSides(ImageSides picture, int longestPx)
 {
-    if (argument.startsWith(QLatin1Char('/')))
-        return argument;
-    const QUrl url(argument);
-    if (url.isLocalFile())
-        return url.toLocalFile();
-    if (url.scheme().isEmpty())
-        return argument;
-    return {};
+    const int longest = std::max(picture.width, picture.height);
+    if (longest <= longestPx || picture.width <= 0 || picture.height <= 0)
+        return picture;
+    const double scale = double(longestPx) / longest;
+    return {std::max(1, int(std::lround(picture.width * scale))), std::max(1, int(std::lround(picture.height * scale)))};
 }
 
-QSize fittedSize(QSize image, int longestPx)
+RasterImage scaledDown(RasterImage picture, int longestPx)
 {
-    const IndexedThumbnail::Sides sides = IndexedThumbnail::fittedSides({image.width(), image.height()}, longestPx);
-    return QSize(sides.width, sides.height);
-}
-
-QImage scaledDown(const QImage& image, int longestPx)
-{
-    if (image.format() != QImage::Format_Indexed8) {
-        const QSize target = fittedSize(image.size(), longestPx);
-        return target == image.size() ? image : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    std::array<std::uint32_t, 256> palette{};
-    const QList<QRgb> table = image.colorTable();
-    std::copy_n(table.constBegin(), std::min<qsizetype>(table.size(), 256), palette.begin());
-    const IndexedThumbnail::Rgb32 thumbnail = IndexedThumbnail::scaledDown(
-        {image.constBits(), image.bytesPerLine(), {image.width(), image.height()}}, palette, longestPx);
-    QImage out(thumbnail.sides.width, thumbnail.sides.height, QImage::Format_RGB32);
-    for (int y = 0; y < out.height(); ++y)
-        std::copy_n(thumbnail.pixels.data() + qsizetype(y) * out.width(), out.width(), reinterpret_cast<QRgb*>(out.scanLine(y)));
-    return out;
+    const ImageSides sides{picture.width(), picture.height()};
+    const ImageSides target = fittedSides(sides, longestPx);
+    const bool opaqueIndices = picture.layout() == PixelLayout::Indexed8 && picture.transparency == Transparency::None;
+    if (opaqueIndices && target != sides)
+        return IndexedThumbnail::scaledDown(picture, target);
+    // Colours for the rest, palette pictures that leave pixels out among them: their palette's
+    // alpha is averaged with the pixels.
+    picture = PixelForms::colors(std::move(picture));
+    if (target == sides)
+        return picture;
+    return AreaAverage::scaled(picture, target);
 }
 
 } // namespace Thumbnail

@@ -1,25 +1,24 @@
 #pragma once
 
-#include <QImage>
-#include <QSize>
-#include <QString>
+#include "raster/codec.h"
+#include "raster/rasterimage.h"
 
-// What vistrel-xyz-thumbnailer does between reading a file and writing its PNG, without a
-// display: where the input is, how large the thumbnail is and how it is scaled down.
+// What vistrel-xyz-thumbnailer does between reading a picture and writing its PNG: how large the
+// thumbnail is and how the picture is brought down to it, every pixel averaged into it.
 namespace Thumbnail {
 
-// The local path of an input a file manager names: a file: URI (percent-encoded) or a path.
-// An empty string for a URI of another scheme.
-QString inputPath(const QString& argument);
+// The size of the thumbnail of a picture of this size: the longer side brought down to longestPx
+// with the aspect kept (the other side rounded, at least 1), never enlarged.
+ImageSides fittedSides(ImageSides picture, int longestPx);
 
-// The size of the thumbnail of an image of this size: the longer side brought down to
-// longestPx with the aspect kept (the other side rounded, at least 1), never enlarged.
-QSize fittedSize(QSize image, int longestPx);
-
-// The thumbnail of an image of fittedSize(). An indexed image (Format_Indexed8, as XYZ files are
-// read) gives opaque Format_RGB32, every source pixel averaged into it (indexedthumbnail.h). Any
-// other format is scaled smoothly by Qt, its alpha kept. An image no larger than longestPx comes
-// back as it is, indexed ones in colours.
-QImage scaledDown(const QImage& image, int longestPx);
+// The thumbnail of fittedSides() of a picture with pixels, as the codecs read it:
+//  - Indexed8 whose transparency is None (an XYZ file): opaque Rgb32 straight from the indices
+//    (indexedthumbnail.h);
+//  - Rgb32, Argb32 and Indexed8 with transparency (its palette's alpha kept, as Argb32): by the
+//    exact average of the area each thumbnail pixel covers, alpha weighed (areaaverage.h), in the
+//    picture's layout.
+// A picture no larger than longestPx comes back in its size, an indexed one in colours. Raises as
+// ImageLimits::allocate does.
+RasterImage scaledDown(RasterImage picture, int longestPx);
 
 } // namespace Thumbnail

@@ -1,16 +1,16 @@
 #include "tools/batch.h"
 
-#include "platform/exceptions.h"
-#include "platform/platformfaults.h"
+#include "base/exceptions.h"
+#include "base/filepaths.h"
+#include "base/platformfaults.h"
 #include "tools/outputfolders.h"
+#include "tools/pathnames.h"
 #include "tools/pendingreplacements.h"
 #include "tools/standardstreams.h"
 
-#include <QFileInfo>
-#include <QHash>
-
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <thread>
 
 namespace Batch {
@@ -20,11 +20,11 @@ namespace {
 // Converts one job, its output's folder made for it and held while it is written.
 void convertOne(const OutputPlan::Job& job, const Conversion::Settings& settings, OutputFolders& folders)
 {
-    if (job.output == StandardStreams::Dash) {
+    if (StandardStreams::isDash(job.output)) {
         Conversion::convert(job.input, job.output, settings);
         return;
     }
-    const QString folder = QFileInfo(job.output).path();
+    const std::filesystem::path folder = FilePaths::fromUtf8(PathNames::folderOf(FilePaths::utf8(job.output)));
     folders.hold(folder);
     try {
         Conversion::convert(job.input, job.output, settings);
@@ -57,7 +57,8 @@ void run(const std::vector<OutputPlan::Job>& jobs, const Conversion::Settings& s
     std::atomic<size_t> next = 0;
     const auto work = [&] {
         for (size_t i = next++; i < jobs.size(); i = next++) {
-            if (options.keepExisting && QFileInfo::exists(jobs[i].output)) {
+            std::error_code ignored;
+            if (options.keepExisting && std::filesystem::exists(jobs[i].output, ignored)) {
                 progress.finished(i, Progress::Outcome::Skipped);
                 continue;
             }
@@ -81,12 +82,12 @@ void run(const std::vector<OutputPlan::Job>& jobs, const Conversion::Settings& s
         t.join();
 
     // The outputs that replace files, flushed together and renamed now.
-    QHash<QString, size_t> indexOf;
+    std::map<std::filesystem::path::string_type, size_t> indexOf;
     for (size_t i = 0; i < jobs.size(); ++i)
-        indexOf.insert(jobs[i].output, i);
+        indexOf[jobs[i].output.native()] = i;
     for (const PendingReplacements::Outcome& outcome : replacements.finish()) {
-        const size_t i = indexOf.value(outcome.target);
-        if (outcome.failure.isEmpty())
+        const size_t i = indexOf.at(outcome.target.native());
+        if (outcome.failure.empty())
             progress.finished(i, Progress::Outcome::Converted);
         else
             progress.finished(i, Progress::Outcome::Failed, outcome.failure);

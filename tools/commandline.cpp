@@ -1,12 +1,14 @@
 #include "tools/commandline.h"
 
+#include "base/filepaths.h"
 #include "formats/codectable.h"
+#include "tools/optionnumbers.h"
+#include "tools/optionparser.h"
+#include "tools/pathnames.h"
 #include "tools/standardstreams.h"
 
-#include <QCommandLineParser>
-#include <QDir>
-#include <QFileInfo>
-
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace CommandLine {
@@ -54,118 +56,129 @@ const char Description[] =
     "(its name and the reason are written to standard error, the other files are still\n"
     "converted); 2 when the arguments are wrong, before anything is read or written.";
 
-// "#RRGGBB" (the "#" may be left out) as an opaque colour.
-std::optional<QRgb> colorOf(const QString& text)
+// "#RRGGBB" (the "#" may be left out) as an opaque colour: six characters that read as a
+// hexadecimal number (OptionNumbers::hexadecimal).
+std::optional<Argb::Color> colorOf(std::string_view text)
 {
-    const QString hex = text.startsWith('#') ? text.mid(1) : text;
-    bool ok = false;
-    const uint rgb = hex.toUInt(&ok, 16);
-    if (!ok || hex.size() != 6)
+    const std::string_view hex = text.starts_with('#') ? text.substr(1) : text;
+    const std::optional<std::uint32_t> rgb = OptionNumbers::hexadecimal(hex);
+    if (!rgb || hex.size() != 6)
         return std::nullopt;
-    return qRgb(int(rgb >> 16) & 0xFF, int(rgb >> 8) & 0xFF, int(rgb) & 0xFF);
+    return Argb::opaque(*rgb & Argb::RgbMask);
 }
 
-Parsed usageError(const QString& text)
+Parsed usageError(std::string text)
 {
     Parsed parsed;
     parsed.action = Parsed::Action::UsageError;
-    parsed.text = text;
+    parsed.text = std::move(text);
     return parsed;
 }
 
-// The argument that named an option the parser does not know, with its dashes and without a
-// value given after "=": "--foo" for "--foo=1".
-QString unknownOptionArgument(const QStringList& arguments, const QString& name)
+// text in quotes, as a usage error names a value.
+std::string inQuotes(std::string_view text)
 {
-    for (const QString& argument : arguments.mid(1)) {
-        if (argument == QLatin1String("--"))
-            break;
-        const QString bare = argument.section(QLatin1Char('='), 0, 0);
-        if (bare == QLatin1Char('-') + name || bare == QLatin1String("--") + name)
-            return bare;
-    }
-    return QLatin1String("--") + name;
+    return '"' + std::string(text) + '"';
 }
 
-// The extensions of the codec table's formats, the names --from takes.
-QStringList formatNames()
+// The extensions of the codec table's formats, the names --from takes: "wmf, emf, ...".
+std::string formatNames()
 {
-    QStringList names;
+    std::vector<std::string_view> names;
     for (const CodecTable::Entry& entry : CodecTable::entries()) {
         for (const char* extension : entry.codec.extensions) {
-            if (!names.contains(QLatin1String(extension)))
-                names.append(QLatin1String(extension));
+            if (std::ranges::find(names, extension) == names.end())
+                names.emplace_back(extension);
         }
     }
-    return names;
+    std::string joined;
+    for (std::string_view name : names)
+        joined.append(joined.empty() ? "" : ", ").append(name);
+    return joined;
+}
+
+// Whether the folder an output file goes into exists, its name resolved by name against the
+// working folder ("sub/../a.png" goes into the working folder).
+bool outputFolderExists(const std::string& output)
+{
+    std::error_code ignored;
+    const std::string absolute = FilePaths::utf8(std::filesystem::absolute(FilePaths::fromUtf8(output), ignored));
+    return std::filesystem::is_directory(FilePaths::fromUtf8(PathNames::folderOf(PathNames::clean(absolute))), ignored);
 }
 
 } // namespace
 
-Parsed parse(const QStringList& arguments, const std::function<bool(const QString&)>& isPicture)
+Parsed parse(std::string_view program, std::span<const std::string> arguments,
+             const std::function<bool(const std::filesystem::path&)>& isPicture)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(Description));
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help({"h", "help"}, "Shows this help.");
-    const QCommandLineOption version("version", "Shows the program's version.");
-    const QCommandLineOption folder("o", "Writes the outputs into FOLDER, made when missing.", "FOLDER");
-    const QCommandLineOption recursive(
-        "r", "With -o: converts the pictures in the folders given and below; an output FOLDER inside them is left "
-             "out.");
-    const QCommandLineOption to("to",
-                                "Output format with -o (default xyz) or with - as OUTPUT (no default): xyz or png.",
-                                "FORMAT", "xyz");
-    const QCommandLineOption from("from",
-                                  "With - as INPUT: its format where its bytes show none (" + formatNames().join(", ")
-                                      + ").",
-                                  "FORMAT");
-    const QCommandLineOption keep("n", "Leaves output files that exist alone (skipped, not failed).");
-    const QCommandLineOption verbose(
-        "v", "Names each file converted, \"a.png -> out/a.xyz\", and each skipped with -n.");
-    const QCommandLineOption jobs("jobs", "With -o: converts N files at once (default: one per processor core).", "N");
-    const QCommandLineOption quiet(
-        "quiet", "With -o: shows no progress line and no summary; failures and warnings are still shown.");
-    parser.addOptions({help, version, folder, recursive, to, from, keep, verbose, jobs, quiet});
+    OptionParser parser;
+    const auto help = parser.add({.names = {"h", "help"}, .description = "Shows this help."});
+    const auto version = parser.add({.names = {"version"}, .description = "Shows the program's version."});
+    const auto folder = parser.add({.names = {"o"},
+                                    .description = "Writes the outputs into FOLDER, made when missing.",
+                                    .valueName = "FOLDER"});
+    const auto recursive = parser.add({.names = {"r"},
+                                       .description = "With -o: converts the pictures in the folders given and below; "
+                                                      "an output FOLDER inside them is left out."});
+    const auto to = parser.add({.names = {"to"},
+                                .description = "Output format with -o (default xyz) or with - as OUTPUT (no default): "
+                                               "xyz or png.",
+                                .valueName = "FORMAT",
+                                .defaultValue = "xyz"});
+    const auto from = parser.add(
+        {.names = {"from"},
+         .description = "With - as INPUT: its format where its bytes show none (" + formatNames() + ").",
+         .valueName = "FORMAT"});
+    const auto keep = parser.add(
+        {.names = {"n"}, .description = "Leaves output files that exist alone (skipped, not failed)."});
+    const auto verbose = parser.add(
+        {.names = {"v"},
+         .description = "Names each file converted, \"a.png -> out/a.xyz\", and each skipped with -n."});
+    const auto jobs = parser.add(
+        {.names = {"jobs"},
+         .description = "With -o: converts N files at once (default: one per processor core).",
+         .valueName = "N"});
+    const auto quiet = parser.add(
+        {.names = {"quiet"},
+         .description = "With -o: shows no progress line and no summary; failures and warnings are still shown."});
     // Palettes for the game: the transparent colour at index 0, and control of the reduction.
-    const QCommandLineOption level("level",
-                                   "XYZ output: compression level, 0 (stored) to 12; 10 to 12 are the"
-                                   " smallest, slowly. Default: 9.",
-                                   "N",
-                                   "9");
-    const QCommandLineOption zopfli("zopfli",
-                                    "XYZ output: the smallest files, by zopfli (15 iterations); some hundred"
-                                    " times slower than --level 9.");
-    const QCommandLineOption quantize("quantize",
-                                      "XYZ output: reduces a picture of more than 256 colours to 256 (libimagequant).");
-    const QCommandLineOption dither("dither", "With --quantize: dithering from 0 (none) to 1 (full). Default: 1.",
-                                    "LEVEL", "1");
-    const QCommandLineOption transparent(
-        "transparent",
-        "XYZ output: puts a colour at palette index 0, the one the game leaves out: #RRGGBB, auto (the bottom-left "
-        "pixel's colour) or alpha (the pixels that are less than half opaque).",
-        "COLOUR");
-    const QCommandLineOption keyColour("key-colour",
-                                       "With --transparent alpha: the colour of index 0 (default: one the picture "
-                                       "does not use).",
-                                       "#RRGGBB");
-    const QCommandLineOption index0Transparent(
-        "index0-transparent",
-        "PNG output of an indexed picture: palette index 0 fully transparent, as the game leaves it out (by default "
-        "the palette stays opaque).");
-    parser.addOptions({level, zopfli, quantize, dither, transparent, keyColour, index0Transparent});
-    parser.addPositionalArgument("INPUT", "Picture to convert; - for standard input.");
-    parser.addPositionalArgument("OUTPUT", "File to write, without -o; - for standard output.", "[OUTPUT]");
+    const auto level = parser.add({.names = {"level"},
+                                   .description = "XYZ output: compression level, 0 (stored) to 12; 10 to 12 are the "
+                                                  "smallest, slowly. Default: 9.",
+                                   .valueName = "N",
+                                   .defaultValue = "9"});
+    const auto zopfli = parser.add({.names = {"zopfli"},
+                                    .description = "XYZ output: the smallest files, by zopfli (15 iterations); some "
+                                                   "hundred times slower than --level 9."});
+    const auto quantize = parser.add(
+        {.names = {"quantize"},
+         .description = "XYZ output: reduces a picture of more than 256 colours to 256 (libimagequant)."});
+    const auto dither = parser.add({.names = {"dither"},
+                                    .description = "With --quantize: dithering from 0 (none) to 1 (full). Default: 1.",
+                                    .valueName = "LEVEL",
+                                    .defaultValue = "1"});
+    const auto transparent = parser.add(
+        {.names = {"transparent"},
+         .description = "XYZ output: puts a colour at palette index 0, the one the game leaves out: #RRGGBB, auto (the "
+                        "bottom-left pixel's colour) or alpha (the pixels that are less than half opaque).",
+         .valueName = "COLOUR"});
+    const auto keyColour = parser.add(
+        {.names = {"key-colour"},
+         .description = "With --transparent alpha: the colour of index 0 (default: one the picture does not use).",
+         .valueName = "#RRGGBB"});
+    const auto index0Transparent = parser.add(
+        {.names = {"index0-transparent"},
+         .description = "PNG output of an indexed picture: palette index 0 fully transparent, as the game leaves it "
+                        "out (by default the palette stays opaque)."});
+    parser.addArgument("INPUT", "Picture to convert; - for standard input.", "INPUT");
+    parser.addArgument("OUTPUT", "File to write, without -o; - for standard output.", "[OUTPUT]");
 
-    if (!parser.parse(arguments)) {
-        if (!parser.unknownOptionNames().isEmpty())
-            return usageError("unknown option " + unknownOptionArgument(arguments, parser.unknownOptionNames().first()));
-        return usageError(parser.errorText());
-    }
+    if (!parser.parse(arguments))
+        return usageError(parser.error());
     Parsed parsed;
     if (parser.isSet(help)) {
         parsed.action = Parsed::Action::Help;
-        parsed.text = parser.helpText();
+        parsed.text = parser.helpText(program, Description);
         return parsed;
     }
     if (parser.isSet(version)) {
@@ -173,149 +186,143 @@ Parsed parse(const QStringList& arguments, const std::function<bool(const QStrin
         return parsed;
     }
 
-    bool levelOk = false;
-    parsed.settings.level = parser.value(level).toInt(&levelOk);
-    const int maxLevel = CodecTable::byName(u"XYZ")->maxLevel;
-    if (!levelOk || parsed.settings.level < 0 || parsed.settings.level > maxLevel)
-        return usageError(
-            QStringLiteral("--level takes a number from 0 to %1, not \"%2\"").arg(maxLevel).arg(parser.value(level)));
+    const Codec& xyz = *CodecTable::byName("XYZ");
+    const std::optional<int> levelValue = OptionNumbers::integer(parser.value(level));
+    if (!levelValue || *levelValue < 0 || *levelValue > xyz.maxLevel)
+        return usageError("--level takes a number from 0 to " + std::to_string(xyz.maxLevel) + ", not "
+                          + inQuotes(parser.value(level)));
+    parsed.settings.level = *levelValue;
     if (parser.isSet(zopfli)) {
         if (parser.isSet(level))
-            return usageError(QStringLiteral("--zopfli and --level each choose how XYZ output is compressed: give one"));
-        parsed.settings.level = CodecTable::byName(u"XYZ")->smallestLevel;
+            return usageError("--zopfli and --level each choose how XYZ output is compressed: give one");
+        parsed.settings.level = xyz.smallestLevel;
     }
     parsed.settings.quantize = parser.isSet(quantize);
     parsed.settings.index0Transparent = parser.isSet(index0Transparent);
     if (parser.isSet(jobs)) {
-        bool jobsOk = false;
-        parsed.workers = parser.value(jobs).toInt(&jobsOk);
-        if (!jobsOk || parsed.workers < 1)
-            return usageError(QStringLiteral("--jobs takes a number from 1 up, not \"%1\"").arg(parser.value(jobs)));
+        const std::optional<int> workers = OptionNumbers::integer(parser.value(jobs));
+        if (!workers || *workers < 1)
+            return usageError("--jobs takes a number from 1 up, not " + inQuotes(parser.value(jobs)));
+        parsed.workers = *workers;
     }
     parsed.quiet = parser.isSet(quiet);
     parsed.verbose = parser.isSet(verbose);
     parsed.keepExisting = parser.isSet(keep);
     if (parsed.quiet && parsed.verbose)
-        return usageError(QStringLiteral("--quiet leaves out what -v asks for; give one of them"));
+        return usageError("--quiet leaves out what -v asks for; give one of them");
 
-    bool ditherOk = false;
-    parsed.settings.dither = parser.value(dither).toFloat(&ditherOk);
-    if (!ditherOk || !(parsed.settings.dither >= 0.0f && parsed.settings.dither <= 1.0f))
-        return usageError(QStringLiteral("--dither takes a number from 0 to 1, not \"%1\"").arg(parser.value(dither)));
+    const std::optional<float> ditherValue = OptionNumbers::decimal(parser.value(dither));
+    if (!ditherValue || !(*ditherValue >= 0.0f && *ditherValue <= 1.0f))
+        return usageError("--dither takes a number from 0 to 1, not " + inQuotes(parser.value(dither)));
+    parsed.settings.dither = *ditherValue;
     if (parser.isSet(dither) && !parsed.settings.quantize)
-        return usageError(QStringLiteral("--dither goes with --quantize"));
+        return usageError("--dither goes with --quantize");
     Conversion::Transparent& chosen = parsed.settings.transparent;
     if (parser.isSet(transparent)) {
-        const QString value = parser.value(transparent);
-        if (value == QLatin1String("auto")) {
+        const std::string& value = parser.value(transparent);
+        if (value == "auto") {
             chosen.mode = Conversion::Transparent::Mode::Auto;
-        } else if (value == QLatin1String("alpha")) {
+        } else if (value == "alpha") {
             chosen.mode = Conversion::Transparent::Mode::Alpha;
-        } else if (const std::optional<QRgb> color = colorOf(value)) {
+        } else if (const std::optional<Argb::Color> color = colorOf(value)) {
             chosen.mode = Conversion::Transparent::Mode::Color;
             chosen.color = *color;
         } else {
-            return usageError(QStringLiteral("--transparent takes #RRGGBB, auto or alpha, not \"%1\"").arg(value));
+            return usageError("--transparent takes #RRGGBB, auto or alpha, not " + inQuotes(value));
         }
     }
     if (parser.isSet(keyColour)) {
         if (chosen.mode != Conversion::Transparent::Mode::Alpha)
-            return usageError(QStringLiteral("--key-colour goes with --transparent alpha"));
+            return usageError("--key-colour goes with --transparent alpha");
         chosen.keyColor = colorOf(parser.value(keyColour));
         if (!chosen.keyColor)
-            return usageError(
-                QStringLiteral("--key-colour takes #RRGGBB, not \"%1\"").arg(parser.value(keyColour)));
+            return usageError("--key-colour takes #RRGGBB, not " + inQuotes(parser.value(keyColour)));
     }
 
-    const QStringList positional = parser.positionalArguments();
-    const bool dashGiven = positional.contains(StandardStreams::Dash);
+    const std::vector<std::string>& positional = parser.arguments();
+    const bool dashGiven = std::ranges::find(positional, StandardStreams::Dash) != positional.end();
     if (parser.isSet(from)) {
-        if (parser.isSet(folder) || positional.isEmpty() || positional.first() != StandardStreams::Dash)
-            return usageError(QStringLiteral("--from goes with - as INPUT; a file is read as what its bytes show"));
+        if (parser.isSet(folder) || positional.empty() || positional.front() != StandardStreams::Dash)
+            return usageError("--from goes with - as INPUT; a file is read as what its bytes show");
         parsed.settings.from = CodecTable::byExtension(parser.value(from));
         if (!parsed.settings.from)
-            return usageError(QStringLiteral("--from takes %1, not \"%2\"")
-                                  .arg(formatNames().join(QStringLiteral(", ")), parser.value(from)));
+            return usageError("--from takes " + formatNames() + ", not " + inQuotes(parser.value(from)));
     }
     if (parser.isSet(folder)) {
         if (parser.values(folder).size() > 1)
-            return usageError(QStringLiteral("-o is given more than once"));
-        if (positional.isEmpty())
-            return usageError(QStringLiteral("no input file given"));
+            return usageError("-o is given more than once");
+        if (positional.empty())
+            return usageError("no input file given");
         if (dashGiven)
-            return usageError(QStringLiteral("- (standard input) goes with one OUTPUT, not with -o"));
+            return usageError("- (standard input) goes with one OUTPUT, not with -o");
         const std::optional<Conversion::Target> target = Conversion::targetOf("x." + parser.value(to));
         if (!target)
-            return usageError(QStringLiteral("--to takes xyz or png, not \"%1\"").arg(parser.value(to)));
+            return usageError("--to takes xyz or png, not " + inQuotes(parser.value(to)));
         parsed.settings.target = *target;
         parsed.folder = parser.value(folder);
-        if (parsed.folder.isEmpty())
-            return usageError(QStringLiteral("-o names no folder"));
+        if (parsed.folder.empty())
+            return usageError("-o names no folder");
     } else {
         if (parser.isSet(recursive))
-            return usageError(QStringLiteral("-r goes with -o FOLDER"));
+            return usageError("-r goes with -o FOLDER");
         if (parser.isSet(jobs))
-            return usageError(QStringLiteral("--jobs goes with -o FOLDER; one file is converted on one core"));
+            return usageError("--jobs goes with -o FOLDER; one file is converted on one core");
         if (positional.size() != 2)
-            return usageError(QStringLiteral("give one INPUT and one OUTPUT, or several inputs with -o FOLDER"));
-        const QString& output = positional[1];
+            return usageError("give one INPUT and one OUTPUT, or several inputs with -o FOLDER");
+        const std::string& output = positional[1];
         if (output == StandardStreams::Dash) {
             if (!parser.isSet(to))
-                return usageError(QStringLiteral("- as OUTPUT needs --to xyz or --to png"));
+                return usageError("- as OUTPUT needs --to xyz or --to png");
             const std::optional<Conversion::Target> target = Conversion::targetOf("x." + parser.value(to));
             if (!target)
-                return usageError(QStringLiteral("--to takes xyz or png, not \"%1\"").arg(parser.value(to)));
+                return usageError("--to takes xyz or png, not " + inQuotes(parser.value(to)));
             parsed.settings.target = *target;
             if (parsed.keepExisting)
-                return usageError(QStringLiteral("-n keeps output files that exist; standard output is always written"));
+                return usageError("-n keeps output files that exist; standard output is always written");
         } else {
             if (parser.isSet(to))
-                return usageError(
-                    QStringLiteral("--to goes with -o or - as OUTPUT; a single OUTPUT's extension names its format"));
+                return usageError("--to goes with -o or - as OUTPUT; a single OUTPUT's extension names its format");
             const std::optional<Conversion::Target> target = Conversion::targetOf(output);
             if (!target)
-                return usageError(QStringLiteral("the output \"%1\" must end in .xyz or .png").arg(output));
+                return usageError("the output " + inQuotes(output) + " must end in .xyz or .png");
             parsed.settings.target = *target;
         }
     }
 
     // Options for the other format than the output's: refused, as they would do nothing.
     if (parsed.settings.target == Conversion::Target::PNG) {
-        const auto xyzOnly = [](const QString& option, const QString& why) {
-            return usageError(QStringLiteral("%1 is for XYZ output, not PNG (%2)").arg(option, why));
+        const auto xyzOnly = [](std::string_view option, std::string_view why) {
+            return usageError(std::string(option) + " is for XYZ output, not PNG (" + std::string(why) + ")");
         };
         if (parser.isSet(level) || parser.isSet(zopfli))
-            return xyzOnly(QLatin1String(parser.isSet(level) ? "--level" : "--zopfli"),
-                           QStringLiteral("PNG output is compressed at a level of its own"));
+            return xyzOnly(parser.isSet(level) ? "--level" : "--zopfli",
+                           "PNG output is compressed at a level of its own");
         if (parser.isSet(quantize))
-            return xyzOnly(QStringLiteral("--quantize"), QStringLiteral("a PNG file holds any number of colours"));
+            return xyzOnly("--quantize", "a PNG file holds any number of colours");
         if (parser.isSet(transparent))
-            return xyzOnly(QStringLiteral("--transparent"),
-                           QStringLiteral("a PNG file keeps the picture's own transparency; --index0-transparent "
-                                          "marks palette index 0"));
+            return xyzOnly("--transparent",
+                           "a PNG file keeps the picture's own transparency; --index0-transparent marks palette "
+                           "index 0");
     } else if (parsed.settings.index0Transparent) {
-        return usageError(QStringLiteral("--index0-transparent is for PNG output, not XYZ (an XYZ file keeps no "
-                                         "alpha; --transparent chooses its index 0)"));
+        return usageError("--index0-transparent is for PNG output, not XYZ (an XYZ file keeps no alpha; --transparent "
+                          "chooses its index 0)");
     }
 
     if (parser.isSet(folder)) {
         OutputPlan::Plan plan = OutputPlan::make(
-            {positional, parsed.folder, parser.value(to).toLower(), parser.isSet(recursive), isPicture});
-        if (!plan.error.isEmpty())
+            {positional, parsed.folder, PathNames::lowerCase(parser.value(to)), parser.isSet(recursive), isPicture});
+        if (!plan.error.empty())
             return usageError(plan.error);
         parsed.jobs = std::move(plan.jobs);
     } else {
-        const QString& output = positional[1];
-        if (output != StandardStreams::Dash) {
-            const QFileInfo info(output);
-            if (!info.absoluteDir().exists())
-                return usageError(QStringLiteral("the folder of the output \"%1\" does not exist").arg(output));
-        }
-        parsed.jobs.push_back({positional[0], output});
+        const std::string& output = positional[1];
+        if (output != StandardStreams::Dash && !outputFolderExists(output))
+            return usageError("the folder of the output " + inQuotes(output) + " does not exist");
+        parsed.jobs.push_back({FilePaths::fromUtf8(positional[0]), FilePaths::fromUtf8(output)});
         if (positional[0] != StandardStreams::Dash && output != StandardStreams::Dash) {
-            const QString replacing = OutputPlan::outputReplacingInput(parsed.jobs);
-            if (!replacing.isEmpty())
-                return usageError(replacing);
+            std::string replacing = OutputPlan::outputReplacingInput(parsed.jobs);
+            if (!replacing.empty())
+                return usageError(std::move(replacing));
         }
     }
     parsed.action = Parsed::Action::Convert;

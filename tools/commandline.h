@@ -3,8 +3,12 @@
 #include "tools/conversion.h"
 #include "tools/outputplan.h"
 
-#include <QString>
-#include <QStringList>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // The arguments of vistrel-xyz:
 //   vistrel-xyz INPUT OUTPUT [-n] [-v] [--level N] [--quantize [--dither LEVEL]]
@@ -26,18 +30,20 @@ using Job = OutputPlan::Job;
 struct Parsed {
     enum class Action { Convert, Help, Version, UsageError };
     Action action = Action::UsageError;
-    QString text; // the help text, or what is wrong with the arguments
+    std::string text; // the help text, or what is wrong with the arguments (UTF-8)
     std::vector<Job> jobs;
     Conversion::Settings settings;
-    QString folder;            // with -o: the output folder, made when the first output goes into it
+    std::string folder;        // with -o: the output folder, made when the first output goes into it
     int workers = 0;           // --jobs; 0: one per processor core
     bool keepExisting = false; // -n
     bool quiet = false;        // --quiet: no progress line, no summary
     bool verbose = false;      // -v: a line for each file converted
 };
 
-// arguments: as the program got them, the program's name first (its base name is the name the
-// help shows). isPicture: whether a file found in a folder with -r is one to convert.
-Parsed parse(const QStringList& arguments, const std::function<bool(const QString&)>& isPicture);
+// program: the program's name as the help shows it; arguments: the ones after it, UTF-8 (on POSIX
+// systems their bytes as given). isPicture: whether a file found in a folder with -r is one to
+// convert.
+Parsed parse(std::string_view program, std::span<const std::string> arguments,
+             const std::function<bool(const std::filesystem::path&)>& isPicture);
 
 } // namespace CommandLine

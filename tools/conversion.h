@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QRgb>
-#include <QString>
+#include "raster/argb.h"
 
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 class PendingReplacements;
 struct Codec;
@@ -24,8 +26,8 @@ struct Transparent {
         Alpha,  // pixels whose alpha is below one half take index 0, of keyColor or a free colour
     };
     Mode mode = Mode::None;
-    QRgb color = 0;                   // with Color
-    std::optional<QRgb> keyColor;     // with Alpha
+    Argb::Color color = 0;                 // with Color, opaque
+    std::optional<Argb::Color> keyColor;   // with Alpha, opaque
 };
 
 struct Settings {
@@ -39,16 +41,17 @@ struct Settings {
     bool index0Transparent = false;
     // The codec of standard input when its bytes show none (--from); nullptr: such bytes fail.
     const Codec* from = nullptr;
-    // Told what the user should know about a file that is converted all the same (input, message);
-    // may be called from several threads at once. Nothing is told without it.
-    std::function<void(const QString& input, const QString& message)> warn;
+    // Told what the user should know about a file that is converted all the same (the input as
+    // the lines name it, the message; UTF-8); may be called from several threads at once.
+    // Nothing is told without it.
+    std::function<void(const std::string& input, const std::string& message)> warn;
     // Where an output that replaces a file waits for the batch's one flush (tools/
     // pendingreplacements.h); without one, each such output is flushed on its own.
     PendingReplacements* replacements = nullptr;
 };
 
-// The target an output file name asks for by its extension (any case), or nothing.
-std::optional<Target> targetOf(const QString& fileName);
+// The target an output file name (UTF-8) asks for by its extension (any case), or nothing.
+std::optional<Target> targetOf(std::string_view fileName);
 
 // Reads input through the codec table by what it holds (CodecTable::readFile: every format the
 // window reads, chosen by the bytes before the name; indexed pictures as their palette and
@@ -71,6 +74,6 @@ std::optional<Target> targetOf(const QString& fileName);
 // Raises the reader's failure with its own message, or the writer's (a refused write of the
 // output names the output and the system's reason). Safe to call from several threads at once
 // for different files.
-void convert(const QString& input, const QString& output, const Settings& settings);
+void convert(const std::filesystem::path& input, const std::filesystem::path& output, const Settings& settings);
 
 } // namespace Conversion

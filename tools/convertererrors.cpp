@@ -8,7 +8,9 @@ constexpr FailureEntry Faults[] = {
 
 } // namespace
 
+const FailureFamily ConverterFaults{"converter", Faults};
+
 void raiseFault(ConverterFault fault, std::initializer_list<FailureArgument> args)
 {
-    raiseEntry(Faults[std::size_t(fault)], args);
+    ConverterFaults.raise(std::size_t(fault), args);
 }

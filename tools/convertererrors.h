@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/exceptions.h"
-#include "platform/failuretable.h"
+#include "base/exceptions.h"
+#include "base/failuretable.h"
 
 #include <initializer_list>
 
 // The converter's own failure family: what it refuses to write or cannot do, with its message as
 // kept and the text it prints. The window never shows these.
-//  - FolderNotMade: the folder as named and the system's reason (SystemError::writeReason).
+//  - FolderNotMade: the folder's absolute path and the system's reason (SystemError::writeReason).
 #define VISTREL_CONVERTER_FAULTS(X)                                                                \
     X(TooManyColors, ETooManyColors,                                                               \
       "The image has more than 256 colours, and an XYZ file holds 256; convert with --quantize to " \

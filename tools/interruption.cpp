@@ -1,7 +1,5 @@
 #include "tools/interruption.h"
 
-#include <QFile>
-
 #include <csignal>
 #include <mutex>
 #include <string>
@@ -19,7 +17,7 @@ constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 struct Table {
     std::mutex lock;
-    std::unordered_multiset<std::string> names; // in the file system's encoding
+    std::unordered_multiset<std::string> names; // native names, as unlink takes them
     bool stopping = false;
     std::function<void(const char*)> report;
 };
@@ -108,17 +106,16 @@ Watch::~Watch()
     pthread_sigmask(SIG_SETMASK, &state_->previousMask, nullptr);
 }
 
-void addTemporary(const std::function<QString()>& create)
+void addTemporary(const std::function<std::filesystem::path()>& create)
 {
     const std::lock_guard<std::mutex> guard(table().lock);
-    const QString name = create();
-    table().names.insert(QFile::encodeName(name).toStdString());
+    table().names.insert(create().native());
 }
 
-void forgetTemporary(const QString& name)
+void forgetTemporary(const std::filesystem::path& name)
 {
     const std::lock_guard<std::mutex> guard(table().lock);
-    const auto found = table().names.find(QFile::encodeName(name).toStdString());
+    const auto found = table().names.find(name.native());
     if (found != table().names.end())
         table().names.erase(found);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QString>
-
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -30,9 +29,9 @@ private:
 
 // Runs create, which makes a temporary file and answers its name, and records the name for
 // removal on interruption. Works the same without a Watch (nothing is then removed for it).
-void addTemporary(const std::function<QString()>& create);
+void addTemporary(const std::function<std::filesystem::path()>& create);
 // Forgets a temporary file that has been renamed or removed.
-void forgetTemporary(const QString& name);
+void forgetTemporary(const std::filesystem::path& name);
 
 // While it lives, an interruption calls report with the signal's name ("SIGINT") on the watching
 // thread, after the temporary files are removed and before the process ends; no temporary file

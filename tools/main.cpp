@@ -1,18 +1,16 @@
 // vistrel-xyz: converts pictures to XYZ or PNG from the command line (vistrel-xyz --help).
 
+#include "base/filepaths.h"
 #include "formats/codectable.h"
-#include "formats/readingapplication.h"
-#include "imaging/fileformats.h"
 #include "tools/batch.h"
 #include "tools/commandline.h"
 #include "tools/interruption.h"
+#include "tools/progress.h"
 #include "tools/standardstreams.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
@@ -22,9 +20,17 @@
 
 namespace {
 
-bool isPicture(const QString& fileName)
+bool isPicture(const std::filesystem::path& fileName)
 {
-    return CodecTable::byExtension(fileNameExtension(fileName)) != nullptr;
+    return CodecTable::byExtension(CodecTable::extensionOf(FilePaths::utf8(fileName))) != nullptr;
+}
+
+// The program as the help's usage line and the messages name it: the file it was started as,
+// without its folder.
+std::string programName(int argc, char* argv[])
+{
+    const std::string name = argc > 0 && argv[0] ? FilePaths::utf8(std::filesystem::path(argv[0]).filename()) : "";
+    return name.empty() ? "vistrel-xyz" : name;
 }
 
 } // namespace
@@ -40,40 +46,32 @@ int main(int argc, char* argv[])
 #endif
     // Before any thread is started, so that every thread leaves the signals to the watch.
     const Interruption::Watch interruptionWatch;
-    // The program is named by its file name alone, in the help's usage line as in messages.
-    QByteArray name = argc > 0 ? QFileInfo(QFile::decodeName(argv[0])).fileName().toLocal8Bit() : QByteArray();
-    if (name.isEmpty())
-        name = "vistrel-xyz";
-    std::vector<char*> arguments(argv, argv + argc);
-    if (arguments.empty())
-        arguments.push_back(nullptr);
-    arguments[0] = name.data();
-    arguments.push_back(nullptr);
-    int count = int(arguments.size()) - 1;
-    ReadingApplication application(count, arguments.data());
+    const std::string name = programName(argc, argv);
+    // An argument is taken as its bytes: a file name need not be valid UTF-8 to be found.
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
 
-    const CommandLine::Parsed parsed = CommandLine::parse(QCoreApplication::arguments(), isPicture);
+    const CommandLine::Parsed parsed = CommandLine::parse(name, arguments, isPicture);
     switch (parsed.action) {
     case CommandLine::Parsed::Action::Help:
-        std::fputs(qPrintable(parsed.text), stdout);
+        std::fputs(parsed.text.c_str(), stdout);
         return 0;
     case CommandLine::Parsed::Action::Version:
-        std::printf("%s %s\n", name.constData(), VISTREL_VERSION);
+        std::printf("%s %s\n", name.c_str(), VISTREL_VERSION);
         return 0;
     case CommandLine::Parsed::Action::UsageError:
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", name.constData(), qPrintable(parsed.text), name.constData());
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", name.c_str(), parsed.text.c_str(), name.c_str());
         return 2;
     case CommandLine::Parsed::Action::Convert:
         break;
     }
 
-    std::vector<QString> read;
+    std::vector<std::filesystem::path> read;
     for (const CommandLine::Job& job : parsed.jobs)
         read.push_back(job.input);
-    application.prepareFor(read);
+    const CodecTable::Reading reading(read);
 
-    const bool folderRun = !parsed.folder.isEmpty();
-    std::vector<QString> inputs, outputs;
+    const bool folderRun = !parsed.folder.empty();
+    std::vector<std::string> inputs, outputs;
     for (const CommandLine::Job& job : parsed.jobs) {
         inputs.push_back(StandardStreams::inputName(job.input));
         outputs.push_back(StandardStreams::outputName(job.output));
@@ -82,7 +80,9 @@ int main(int argc, char* argv[])
                       folderRun && !parsed.quiet && isatty(STDERR_FILENO), parsed.verbose);
     const Interruption::Report report([&progress](const char* signal) { progress.stopped(signal); });
     Conversion::Settings settings = parsed.settings;
-    settings.warn = [&progress](const QString& input, const QString& message) { progress.warn(input, message); };
+    settings.warn = [&progress](const std::string& input, const std::string& message) {
+        progress.warn(input, message);
+    };
     Batch::run(parsed.jobs, settings, {parsed.workers, parsed.keepExisting}, progress);
     if (folderRun && !parsed.quiet)
         progress.summarize();

@@ -1,17 +1,16 @@
 #include "tools/outputfile.h"
 
-#include "platform/filereplacement.h"
+#include "base/filereplacement.h"
 #include "tools/interruption.h"
 #include "tools/pendingreplacements.h"
 
-OutputFile::OutputFile(const QString& fileName)
+OutputFile::OutputFile(const std::filesystem::path& fileName) : target_(fileName)
 {
     Interruption::addTemporary([&] {
         file_ = std::make_unique<FileReplacement>(fileName);
         return file_->temporaryFileName();
     });
     temporary_ = file_->temporaryFileName();
-    target_ = fileName;
 }
 
 OutputFile::~OutputFile()

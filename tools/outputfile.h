@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QString>
-
+#include <filesystem>
 #include <memory>
 
 class FileReplacement;
@@ -13,7 +12,7 @@ class TStream;
 // a signal leaves no temporary file behind. Raises what FileReplacement raises.
 class OutputFile {
 public:
-    explicit OutputFile(const QString& fileName);
+    explicit OutputFile(const std::filesystem::path& fileName);
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
@@ -25,6 +24,6 @@ public:
 
 private:
     std::unique_ptr<FileReplacement> file_;
-    QString temporary_;
-    QString target_;
+    std::filesystem::path temporary_;
+    std::filesystem::path target_;
 };

@@ -1,69 +1,79 @@
 #include "tools/outputplan.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSet>
+#include "base/filepaths.h"
+#include "tools/pathnames.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace OutputPlan {
 
 namespace {
 
-// The name a file is known by for comparing paths: the resolved path of an existing file, the
-// cleaned absolute path of one still to be written (below a resolved existing folder).
-QString identity(const QString& path)
+namespace fs = std::filesystem;
+
+// The name a file is known by for comparing paths: the resolved path of an existing file; of
+// one still to be written, the resolved path of the part that exists with the rest after it.
+std::string identity(const fs::path& path)
 {
-    const QFileInfo info(path);
-    if (info.exists())
-        return info.canonicalFilePath();
-    const QString folder = info.absoluteDir().exists() ? info.absoluteDir().canonicalPath() : info.absolutePath();
-    return QDir::cleanPath(folder + '/' + info.fileName());
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    const fs::path resolved = fs::weakly_canonical(absolute, error);
+    return FilePaths::utf8(error ? absolute.lexically_normal() : resolved);
 }
 
-// Adds the pictures in folder and below it to found, as paths relative to root. Links to folders
-// are not followed, and the folder whose resolved path is skipped is left out with everything
-// below it.
-void walk(const QDir& root, const QString& folder, const QString& skipped,
-          const std::function<bool(const QString&)>& isPicture, QStringList& found)
+// The resolved path of a folder, or an empty one where it cannot be resolved.
+std::string resolvedFolder(const fs::path& folder)
 {
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir()) {
-            if (!entry.isSymLink() && (skipped.isEmpty() || entry.canonicalFilePath() != skipped))
-                walk(root, entry.filePath(), skipped, isPicture, found);
-        } else if (entry.isFile() && isPicture(entry.filePath())) {
-            found.append(root.relativeFilePath(entry.filePath()));
+    std::error_code error;
+    const fs::path resolved = fs::canonical(folder, error);
+    return error ? std::string() : FilePaths::utf8(resolved);
+}
+
+// Adds the pictures in folder and below it to found, as paths relative to the folder walked
+// first (relative: folder's own). Links to folders are not followed, and the folder whose
+// resolved path is skipped is left out with everything below it. A folder that cannot be read
+// adds nothing.
+void walk(const fs::path& folder, const std::string& relative, const std::string& skipped,
+          const std::function<bool(const fs::path&)>& isPicture, std::vector<std::string>& found)
+{
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = FilePaths::utf8(entry->path().filename());
+        const std::string path = relative.empty() ? name : relative + '/' + name;
+        std::error_code ignored;
+        if (entry->is_directory(ignored)) {
+            if (!entry->is_symlink(ignored) && (skipped.empty() || resolvedFolder(entry->path()) != skipped))
+                walk(entry->path(), path, skipped, isPicture, found);
+        } else if (entry->is_regular_file(ignored) && isPicture(entry->path())) {
+            found.push_back(path);
         }
     }
 }
 
 // The pictures below folder, as paths relative to it, sorted; a folder below it whose resolved
 // path is skipped is left out.
-QStringList picturesBelow(const QString& folder, const QString& skipped,
-                          const std::function<bool(const QString&)>& isPicture)
+std::vector<std::string> picturesBelow(const std::string& folder, const std::string& skipped,
+                                       const std::function<bool(const fs::path&)>& isPicture)
 {
-    QStringList found;
-    // Walked by its absolute path: relativeFilePath() takes a relative name for one already
-    // relative to the folder.
-    const QDir root(QFileInfo(folder).absoluteFilePath());
-    walk(root, root.path(), skipped, isPicture, found);
-    std::sort(found.begin(), found.end());
+    std::vector<std::string> found;
+    walk(FilePaths::fromUtf8(folder), {}, skipped, isPicture, found);
+    std::ranges::sort(found);
     return found;
 }
 
-QString outputName(const QString& relative, const QString& extension)
+// The output's name for an input at relative: its folders, its name without its last
+// extension, then extension.
+std::string outputName(std::string_view relative, const std::string& extension)
 {
-    const QFileInfo info(relative);
-    const QString name = info.completeBaseName() + '.' + extension;
-    const QString dir = info.path();
-    return dir == QLatin1String(".") ? name : dir + '/' + name;
+    const std::string name = std::string(PathNames::withoutExtension(PathNames::fileName(relative))) + '.' + extension;
+    const std::string folder = PathNames::folderOf(relative);
+    return folder == "." ? name : folder + '/' + name;
 }
 
-std::vector<QString> outputIdentities(const std::vector<Job>& jobs)
+std::vector<std::string> outputIdentities(const std::vector<Job>& jobs)
 {
-    std::vector<QString> identities;
+    std::vector<std::string> identities;
     identities.reserve(jobs.size());
     for (const Job& job : jobs)
         identities.push_back(identity(job.output));
@@ -71,21 +81,21 @@ std::vector<QString> outputIdentities(const std::vector<Job>& jobs)
 }
 
 // outputReplacingInput() with the identities of the jobs' outputs, in the jobs' order.
-QString outputReplacingInput(const std::vector<Job>& jobs, const std::vector<QString>& outputs)
+std::string outputReplacingInput(const std::vector<Job>& jobs, const std::vector<std::string>& outputs)
 {
-    QSet<QString> inputs;
+    std::unordered_set<std::string> inputs;
     for (const Job& job : jobs)
         inputs.insert(identity(job.input));
-    for (size_t i = 0; i < jobs.size(); ++i) {
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
         if (inputs.contains(outputs[i]))
-            return QStringLiteral("the output \"%1\" would replace an input").arg(jobs[i].output);
+            return "the output \"" + FilePaths::utf8(jobs[i].output) + "\" would replace an input";
     }
     return {};
 }
 
 } // namespace
 
-QString outputReplacingInput(const std::vector<Job>& jobs)
+std::string outputReplacingInput(const std::vector<Job>& jobs)
 {
     return outputReplacingInput(jobs, outputIdentities(jobs));
 }
@@ -93,43 +103,46 @@ QString outputReplacingInput(const std::vector<Job>& jobs)
 Plan make(const Request& request)
 {
     Plan plan;
-    const QFileInfo folderInfo(request.folder);
-    if (folderInfo.exists() && !folderInfo.isDir()) {
-        plan.error = QStringLiteral("\"%1\" is a file, not a folder to write into").arg(request.folder);
+    std::error_code ignored;
+    const fs::file_status folder = fs::status(FilePaths::fromUtf8(request.folder), ignored);
+    if (fs::exists(folder) && !fs::is_directory(folder)) {
+        plan.error = '"' + request.folder + "\" is a file, not a folder to write into";
         return plan;
     }
-    const QDir out(request.folder);
     // The outputs of earlier runs into a folder inside a tree are not pictures of the tree.
-    const QString skipped = folderInfo.isDir() ? folderInfo.canonicalFilePath() : QString();
-    for (const QString& input : request.inputs) {
-        const QFileInfo info(input);
-        if (request.recursive && !info.exists() && !info.isSymLink()) {
-            plan.error = QStringLiteral("\"%1\" does not exist").arg(input);
+    const std::string skipped = fs::is_directory(folder) ? resolvedFolder(FilePaths::fromUtf8(request.folder)) : "";
+    for (const std::string& input : request.inputs) {
+        const fs::path path = FilePaths::fromUtf8(input);
+        const fs::file_status status = fs::status(path, ignored);
+        if (request.recursive && !fs::exists(status) && !fs::is_symlink(fs::symlink_status(path, ignored))) {
+            plan.error = '"' + input + "\" does not exist";
             return plan;
         }
-        if (info.isDir()) {
-            if (!request.recursive) {
-                plan.error = QStringLiteral("\"%1\" is a folder; -r converts the pictures in it and below").arg(input);
-                return plan;
-            }
-            const QDir root(input);
-            // The tree itself as the output folder is walked: its outputs are planned beside its
-            // pictures, and one that would replace a picture is refused below.
-            const QString skippedHere = skipped == info.canonicalFilePath() ? QString() : skipped;
-            for (const QString& relative : picturesBelow(input, skippedHere, request.isPicture))
-                plan.jobs.push_back({root.filePath(relative), out.filePath(outputName(relative, request.extension))});
-        } else {
-            plan.jobs.push_back({input, out.filePath(outputName(info.fileName(), request.extension))});
+        if (!fs::is_directory(status)) {
+            const std::string output = outputName(PathNames::fileName(input), request.extension);
+            plan.jobs.push_back({path, FilePaths::fromUtf8(PathNames::join(request.folder, output))});
+            continue;
+        }
+        if (!request.recursive) {
+            plan.error = '"' + input + "\" is a folder; -r converts the pictures in it and below";
+            return plan;
+        }
+        // The tree itself as the output folder is walked: its outputs are planned beside its
+        // pictures, and one that would replace a picture is refused below.
+        const std::string skippedHere = skipped == resolvedFolder(path) ? std::string() : skipped;
+        for (const std::string& relative : picturesBelow(input, skippedHere, request.isPicture)) {
+            const std::string output = outputName(relative, request.extension);
+            plan.jobs.push_back({FilePaths::fromUtf8(PathNames::join(input, relative)),
+                                 FilePaths::fromUtf8(PathNames::join(request.folder, output))});
         }
     }
-    const std::vector<QString> outputs = outputIdentities(plan.jobs);
-    QSet<QString> written;
-    for (size_t i = 0; i < plan.jobs.size(); ++i) {
-        if (written.contains(outputs[i])) {
-            plan.error = QStringLiteral("two inputs would both be written to \"%1\"").arg(plan.jobs[i].output);
+    const std::vector<std::string> outputs = outputIdentities(plan.jobs);
+    std::unordered_set<std::string> written;
+    for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
+        if (!written.insert(outputs[i]).second) {
+            plan.error = "two inputs would both be written to \"" + FilePaths::utf8(plan.jobs[i].output) + '"';
             return plan;
         }
-        written.insert(outputs[i]);
     }
     plan.error = outputReplacingInput(plan.jobs, outputs);
     return plan;

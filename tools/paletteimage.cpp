@@ -1,136 +1,157 @@
 #include "tools/paletteimage.h"
 
-#include "imaging/imagelimits.h"
-#include "pixels/imagecolors.h"
+#include "raster/imagecolors.h"
+#include "raster/imagelimits.h"
 
 #include <algorithm>
 #include <array>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace PaletteImage {
 
 namespace {
 
-// Which entries of the colour table some pixel uses.
-std::array<bool, 256> usedEntries(const QImage& indexed)
+// Which palette entries some pixel uses.
+std::array<bool, 256> usedEntries(const RasterImage& indexed)
 {
     std::array<bool, 256> used{};
-    const int width = indexed.width();
-    for (int y = 0; y < indexed.height(); ++y) {
-        const uchar* line = indexed.constScanLine(y);
-        for (int x = 0; x < width; ++x)
+    for (int y = 0; indexed.hasPixels() && y < indexed.height(); ++y) {
+        const unsigned char* line = indexed.row(y);
+        for (int x = 0; x < indexed.width(); ++x)
             used[line[x]] = true;
     }
     return used;
 }
 
+// Runs visit on each row of image as colours: the row itself in a 32-bit layout, an Indexed8
+// row through the palette.
+template <class Visit>
+void forEachColorRow(const RasterImage& image, Visit visit)
+{
+    std::vector<Argb::Color> colors;
+    std::array<Argb::Color, 256> table{};
+    if (image.layout() == PixelLayout::Indexed8) {
+        colors.resize(std::size_t(image.width()));
+        table = image.colorTable();
+    }
+    for (int y = 0; image.hasPixels() && y < image.height(); ++y) {
+        if (image.layout() != PixelLayout::Indexed8) {
+            visit(y, image.colors(y));
+            continue;
+        }
+        std::transform(image.row(y), image.row(y) + image.width(), colors.begin(),
+                       [&table](unsigned char index) { return table[index]; });
+        visit(y, static_cast<const Argb::Color*>(colors.data()));
+    }
+}
+
 } // namespace
 
-QImage fromColors(const QImage& source, const QList<QRgb>& palette, int offset, bool transparentAtZero)
+void coverIndices(RasterImage& indexed)
 {
-    const QImage argb = source.convertToFormat(QImage::Format_ARGB32);
-    std::unordered_map<QRgb, uchar> index;
-    for (qsizetype i = palette.size() - 1; i >= 0; --i)
-        index[palette[i] | ~RGB_MASK] = uchar(i + offset);
-    QImage indexed = ImageLimits::allocate(argb.width(), argb.height(), QImage::Format_Indexed8);
-    for (int y = 0; y < argb.height(); ++y) {
-        const QRgb* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        uchar* out = indexed.scanLine(y);
-        for (int x = 0; x < argb.width(); ++x) {
+    if (!indexed.hasPixels() || indexed.layout() != PixelLayout::Indexed8)
+        return;
+    const std::array<bool, 256> used = usedEntries(indexed);
+    const auto highest = std::find(used.rbegin(), used.rend(), true);
+    const std::size_t needed = std::size_t(used.rend() - highest);
+    if (indexed.palette.size() < needed)
+        indexed.palette.resize(needed, Argb::rgb(0, 0, 0));
+}
+
+RasterImage fromColors(const RasterImage& image, std::span<const Argb::Color> palette, int offset,
+                       bool transparentAtZero)
+{
+    std::unordered_map<Argb::Color, unsigned char> index;
+    for (std::size_t i = palette.size(); i-- > 0;)
+        index[Argb::opaque(palette[i])] = static_cast<unsigned char>(i + std::size_t(offset));
+    RasterImage indexed = ImageLimits::allocate(image.width(), image.height(), PixelLayout::Indexed8);
+    forEachColorRow(image, [&](int y, const Argb::Color* in) {
+        unsigned char* out = indexed.row(y);
+        for (int x = 0; x < image.width(); ++x) {
             if (transparentAtZero && ImageColors::transparentAlpha(in[x]))
                 out[x] = 0;
             else
-                out[x] = index.at(in[x] | ~RGB_MASK);
+                out[x] = index.at(Argb::opaque(in[x]));
         }
-    }
-    QList<QRgb> table(offset, qRgb(0, 0, 0));
-    for (QRgb color : palette)
-        table.append(color | ~RGB_MASK);
-    indexed.setColorTable(table);
+    });
+    indexed.palette.assign(std::size_t(offset), Argb::rgb(0, 0, 0));
+    for (Argb::Color color : palette)
+        indexed.palette.push_back(Argb::opaque(color));
     return indexed;
 }
 
-void swapEntries(QImage& indexed, int a, int b)
+void swapEntries(RasterImage& indexed, int a, int b)
 {
     if (a == b)
         return;
-    QList<QRgb> table = indexed.colorTable();
-    std::swap(table[a], table[b]);
-    indexed.setColorTable(table);
+    std::swap(indexed.palette[std::size_t(a)], indexed.palette[std::size_t(b)]);
     for (int y = 0; y < indexed.height(); ++y) {
-        uchar* line = indexed.scanLine(y);
+        unsigned char* line = indexed.row(y);
         for (int x = 0; x < indexed.width(); ++x) {
             if (line[x] == a)
-                line[x] = uchar(b);
+                line[x] = static_cast<unsigned char>(b);
             else if (line[x] == b)
-                line[x] = uchar(a);
+                line[x] = static_cast<unsigned char>(a);
         }
     }
 }
 
-int firstEntry(const QImage& indexed, QRgb rgb)
+int firstEntry(const RasterImage& indexed, Argb::Color rgb)
 {
-    const QList<QRgb> table = indexed.colorTable();
-    for (qsizetype i = 0; i < table.size(); ++i) {
-        if ((table[i] & RGB_MASK) == (rgb & RGB_MASK))
-            return int(i);
-    }
-    return -1;
+    const auto found = std::ranges::find_if(indexed.palette, [rgb](Argb::Color color) {
+        return (color & Argb::RgbMask) == (rgb & Argb::RgbMask);
+    });
+    return found == indexed.palette.end() ? -1 : int(found - indexed.palette.begin());
 }
 
-bool usesColor(const QImage& indexed, QRgb rgb)
+bool usesColor(const RasterImage& indexed, Argb::Color rgb)
 {
     const std::array<bool, 256> used = usedEntries(indexed);
-    const QList<QRgb> table = indexed.colorTable();
-    for (qsizetype i = 0; i < table.size(); ++i) {
-        if (used[i] && (table[i] & RGB_MASK) == (rgb & RGB_MASK))
+    for (std::size_t i = 0; i < indexed.palette.size() && i < used.size(); ++i) {
+        if (used[i] && (indexed.palette[i] & Argb::RgbMask) == (rgb & Argb::RgbMask))
             return true;
     }
     return false;
 }
 
-bool usesAlpha(const QImage& image, Alpha alpha)
+bool usesAlpha(const RasterImage& image, Alpha alpha)
 {
-    const auto counts = [alpha](QRgb color) {
-        return alpha == Alpha::BelowHalf ? ImageColors::transparentAlpha(color) : qAlpha(color) < 255;
+    const auto counts = [alpha](Argb::Color color) {
+        return alpha == Alpha::BelowHalf ? ImageColors::transparentAlpha(color) : Argb::alpha(color) < 255;
     };
-    if (image.format() == QImage::Format_Indexed8) {
-        const QList<QRgb> table = image.colorTable();
+    if (image.layout() == PixelLayout::Indexed8) {
         // Only the pixels of an entry that counts can use alpha: most palettes have none.
-        if (std::none_of(table.begin(), table.end(), counts))
+        if (std::ranges::none_of(image.palette, counts))
             return false;
         const std::array<bool, 256> used = usedEntries(image);
-        for (qsizetype i = 0; i < table.size(); ++i) {
-            if (used[i] && counts(table[i]))
+        for (std::size_t i = 0; i < image.palette.size() && i < used.size(); ++i) {
+            if (used[i] && counts(image.palette[i]))
                 return true;
         }
         return false;
     }
-    if (!image.hasAlphaChannel())
+    if (image.layout() != PixelLayout::Argb32)
         return false;
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            if (counts(row[x]))
-                return true;
-        }
+    for (int y = 0; image.hasPixels() && y < image.height(); ++y) {
+        if (std::any_of(image.colors(y), image.colors(y) + image.width(), counts))
+            return true;
     }
     return false;
 }
 
-QRgb unusedColor(const QList<QRgb>& used)
+Argb::Color unusedColor(std::span<const Argb::Color> used)
 {
-    std::unordered_set<QRgb> taken;
-    for (QRgb color : used)
-        taken.insert(color | ~RGB_MASK);
-    const QRgb magenta = qRgb(255, 0, 255);
-    if (!taken.count(magenta))
+    std::unordered_set<Argb::Color> taken;
+    for (Argb::Color color : used)
+        taken.insert(Argb::opaque(color));
+    const Argb::Color magenta = Argb::rgb(255, 0, 255);
+    if (!taken.contains(magenta))
         return magenta;
-    for (QRgb rgb = 0;; ++rgb) {
-        if (!taken.count(rgb | ~RGB_MASK))
-            return rgb | ~RGB_MASK;
+    for (Argb::Color rgb = 0;; ++rgb) {
+        if (!taken.contains(Argb::opaque(rgb)))
+            return Argb::opaque(rgb);
     }
 }
 

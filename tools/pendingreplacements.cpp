@@ -1,7 +1,7 @@
 #include "tools/pendingreplacements.h"
 
-#include "platform/exceptions.h"
-#include "platform/filereplacement.h"
+#include "base/exceptions.h"
+#include "base/filereplacement.h"
 #include "tools/interruption.h"
 
 #include <algorithm>
@@ -22,17 +22,17 @@ void PendingReplacements::forget(Held& held)
     Interruption::forgetTemporary(held.temporary);
 }
 
-void PendingReplacements::hold(std::unique_ptr<FileReplacement> file, const QString& target)
+void PendingReplacements::hold(std::unique_ptr<FileReplacement> file, const std::filesystem::path& target)
 {
     const std::lock_guard lock(mutex_);
-    const QString temporary = file->temporaryFileName();
-    held_.push_back({std::move(file), temporary, target});
+    std::filesystem::path temporary = file->temporaryFileName();
+    held_.push_back({std::move(file), std::move(temporary), target});
 }
 
-bool PendingReplacements::holds(const QString& target)
+bool PendingReplacements::holds(const std::filesystem::path& target)
 {
     const std::lock_guard lock(mutex_);
-    return std::any_of(held_.begin(), held_.end(), [&](const Held& held) { return held.target == target; });
+    return std::ranges::any_of(held_, [&](const Held& held) { return held.target.native() == target.native(); });
 }
 
 std::vector<PendingReplacements::Outcome> PendingReplacements::finish()
@@ -42,7 +42,7 @@ std::vector<PendingReplacements::Outcome> PendingReplacements::finish()
     std::vector<FileReplacement*> files;
     for (const Held& held : held_)
         files.push_back(held.file.get());
-    QString flushFailure;
+    std::string flushFailure;
     try {
         FileReplacement::flushClosed(files);
     } catch (const Exception& e) {
@@ -50,7 +50,7 @@ std::vector<PendingReplacements::Outcome> PendingReplacements::finish()
     }
     for (Held& held : held_) {
         Outcome outcome{held.target, flushFailure};
-        if (flushFailure.isEmpty()) {
+        if (flushFailure.empty()) {
             try {
                 held.file->commit();
             } catch (const Exception& e) {

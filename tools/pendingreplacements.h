@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QString>
-
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class FileReplacement;
@@ -24,13 +24,13 @@ public:
 
     // Takes a replacement closed with FileReplacement::closeUnflushed(), its target named as the
     // job names it.
-    void hold(std::unique_ptr<FileReplacement> file, const QString& target);
-    // Whether the output named target waits here.
-    bool holds(const QString& target);
+    void hold(std::unique_ptr<FileReplacement> file, const std::filesystem::path& target);
+    // Whether the output named target (spelt as the job spells it) waits here.
+    bool holds(const std::filesystem::path& target);
 
     struct Outcome {
-        QString target;
-        QString failure; // the shell text of the failure, empty when the file replaced its target
+        std::filesystem::path target;
+        std::string failure; // the shell text of the failure, empty when the file replaced its target
     };
     // Flushes and renames every file held; answers each target's outcome.
     std::vector<Outcome> finish();
@@ -38,8 +38,8 @@ public:
 private:
     struct Held {
         std::unique_ptr<FileReplacement> file;
-        QString temporary;
-        QString target;
+        std::filesystem::path temporary;
+        std::filesystem::path target;
     };
     void forget(Held& held);
 

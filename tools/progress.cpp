@@ -1,13 +1,13 @@
 #include "tools/progress.h"
 
-Progress::Progress(std::FILE* out, std::vector<QString> inputs, std::vector<QString> outputs, bool showLine,
+Progress::Progress(std::FILE* out, std::vector<std::string> inputs, std::vector<std::string> outputs, bool showLine,
                    bool verbose)
     : out_(out), inputs_(std::move(inputs)), outputs_(std::move(outputs)), lines_(inputs_.size()),
       done_(inputs_.size()), showLine_(showLine), verbose_(verbose)
 {
 }
 
-void Progress::finished(size_t index, Outcome outcome, const QString& message)
+void Progress::finished(size_t index, Outcome outcome, const std::string& message)
 {
     const std::lock_guard<std::mutex> guard(lock_);
     if (stopped_)
@@ -17,16 +17,16 @@ void Progress::finished(size_t index, Outcome outcome, const QString& message)
     case Outcome::Converted:
         ++converted_;
         if (verbose_)
-            lines_[index] = inputs_[index] + QStringLiteral(" -> ") + outputs_[index];
+            lines_[index] = inputs_[index] + " -> " + outputs_[index];
         break;
     case Outcome::Failed:
         ++failed_;
-        lines_[index] = inputs_[index] + QStringLiteral(": ") + message;
+        lines_[index] = inputs_[index] + ": " + message;
         break;
     case Outcome::Skipped:
         ++skipped_;
         if (verbose_)
-            lines_[index] = inputs_[index] + QStringLiteral(": skipped, ") + outputs_[index] + QStringLiteral(" exists");
+            lines_[index] = inputs_[index] + ": skipped, " + outputs_[index] + " exists";
         break;
     }
     writeFinishedLines(false);
@@ -46,26 +46,27 @@ void Progress::writeFinishedLines(bool everywhere)
         }
         if (i == nextToReport_)
             ++nextToReport_;
-        std::optional<QString>& line = lines_[i];
+        std::optional<std::string>& line = lines_[i];
         if (!line)
             continue;
         if (lineShown_ && !cleared) {
             std::fputs("\r\033[K", out_);
             cleared = true;
         }
-        std::fprintf(out_, "%s\n", line->toLocal8Bit().constData());
+        std::fputs(line->c_str(), out_);
+        std::fputc('\n', out_);
         line.reset();
     }
 }
 
-void Progress::warn(const QString& input, const QString& message)
+void Progress::warn(const std::string& input, const std::string& message)
 {
     const std::lock_guard<std::mutex> guard(lock_);
     if (stopped_)
         return;
     if (lineShown_)
         std::fputs("\r\033[K", out_);
-    std::fprintf(out_, "%s: warning: %s\n", input.toLocal8Bit().constData(), message.toLocal8Bit().constData());
+    std::fprintf(out_, "%s: warning: %s\n", input.c_str(), message.c_str());
     if (lineShown_)
         drawLine();
     std::fflush(out_);

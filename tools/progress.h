@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QString>
-
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 // What the converter tells of a run on standard error, safe to call from the workers:
@@ -21,14 +20,15 @@ class Progress {
 public:
     enum class Outcome { Converted, Failed, Skipped };
 
-    // inputs and outputs: the names the lines give the files, in order. showLine: whether to keep
+    // inputs and outputs: the names the lines give the files (UTF-8), in order. showLine: whether to keep
     // the progress line (only for a terminal: it is rewritten in place with carriage returns).
-    Progress(std::FILE* out, std::vector<QString> inputs, std::vector<QString> outputs, bool showLine, bool verbose);
+    Progress(std::FILE* out, std::vector<std::string> inputs, std::vector<std::string> outputs, bool showLine,
+             bool verbose);
 
     // Input index has finished; message: the reason it failed.
-    void finished(size_t index, Outcome outcome, const QString& message = {});
+    void finished(size_t index, Outcome outcome, const std::string& message = {});
     // input is converted all the same, but the user should know message.
-    void warn(const QString& input, const QString& message);
+    void warn(const std::string& input, const std::string& message);
     // Takes the progress line away and writes the summary line.
     void summarize();
     // Takes the progress line away.
@@ -48,9 +48,9 @@ private:
 
     std::mutex lock_;
     std::FILE* out_;
-    std::vector<QString> inputs_;
-    std::vector<QString> outputs_;
-    std::vector<std::optional<QString>> lines_;
+    std::vector<std::string> inputs_;
+    std::vector<std::string> outputs_;
+    std::vector<std::optional<std::string>> lines_;
     std::vector<bool> done_;
     size_t nextToReport_ = 0;
     bool showLine_;

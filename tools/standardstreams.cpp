@@ -1,10 +1,13 @@
 #include "tools/standardstreams.h"
 
-#include "imaging/imagelimits.h"
-#include "platform/platformfaults.h"
-#include "platform/systemerror.h"
+#include "base/filepaths.h"
+#include "base/platformfaults.h"
+#include "base/systemerror.h"
+#include "raster/imagelimits.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include <unistd.h>
 
@@ -12,55 +15,64 @@ namespace StandardStreams {
 
 namespace {
 
-constexpr qint64 PieceBytes = 1 << 20;
+constexpr std::int64_t PieceBytes = 1 << 20;
 
 } // namespace
 
-QString inputName(const QString& input)
+bool isDash(const std::filesystem::path& name)
 {
-    return input == Dash ? QStringLiteral("standard input") : input;
+    return name.native() == std::filesystem::path(Dash).native();
 }
 
-QString outputName(const QString& output)
+std::string inputName(const std::filesystem::path& input)
 {
-    return output == Dash ? QStringLiteral("standard output") : output;
+    return isDash(input) ? "standard input" : FilePaths::utf8(input);
 }
 
-QByteArray readInput()
+std::string outputName(const std::filesystem::path& output)
 {
-    QByteArray bytes;
+    return isDash(output) ? "standard output" : FilePaths::utf8(output);
+}
+
+std::vector<unsigned char> readInput()
+{
+    std::vector<unsigned char> bytes;
     for (;;) {
         // One byte beyond the bound tells a file that is too large.
-        const qint64 room = std::min(PieceBytes, ImageLimits::MaxFileBytes + 1 - bytes.size());
+        const std::int64_t room = std::min(PieceBytes, ImageLimits::MaxFileBytes + 1 - std::int64_t(bytes.size()));
         if (room <= 0)
             break;
-        const qsizetype before = bytes.size();
-        bytes.resize(before + room);
-        const ssize_t got = ::read(STDIN_FILENO, bytes.data() + before, size_t(room));
+        const std::size_t before = bytes.size();
+        bytes.resize(before + std::size_t(room));
+        const ssize_t got = ::read(STDIN_FILENO, bytes.data() + before, std::size_t(room));
         if (got < 0 && errno == EINTR) {
             bytes.resize(before);
             continue;
         }
-        if (got < 0)
-            raiseFault(PlatformFault::FRead, {inputName(Dash), SystemError::reason(errno)});
-        bytes.resize(before + got);
+        if (got < 0) {
+            const int reason = errno;
+            raiseFault(PlatformFault::FRead, {inputName(Dash), SystemError::reason(reason)});
+        }
+        bytes.resize(before + std::size_t(got));
         if (got == 0)
             break;
     }
-    ImageLimits::checkFileBytes(bytes.size());
+    ImageLimits::checkFileBytes(std::int64_t(bytes.size()));
     return bytes;
 }
 
-void writeOutput(const QByteArray& bytes)
+void writeOutput(std::span<const unsigned char> bytes)
 {
-    qint64 written = 0;
+    std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t put = ::write(STDOUT_FILENO, bytes.constData() + written, size_t(bytes.size() - written));
+        const ssize_t put = ::write(STDOUT_FILENO, bytes.data() + written, bytes.size() - written);
         if (put < 0 && errno == EINTR)
             continue;
-        if (put < 0)
-            raiseFault(PlatformFault::FWrite, {outputName(Dash), SystemError::writeReason(errno)});
-        written += put;
+        if (put < 0) {
+            const int reason = errno;
+            raiseFault(PlatformFault::FWrite, {outputName(Dash), SystemError::writeReason(reason)});
+        }
+        written += std::size_t(put);
     }
 }
 

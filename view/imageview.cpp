@@ -1,10 +1,10 @@
 #include "view/imageview.h"
 
+#include "base/exceptions.h"
+#include "base/platformfaults.h"
 #include "imaging/graphic.h"
-#include "platform/exceptions.h"
 #include "platform/failuredisplay.h"
 #include "platform/mousecapture.h"
-#include "platform/platformfaults.h"
 
 #include <QCursor>
 #include <QMouseEvent>

@@ -1,40 +1,35 @@
 #include "formats/bmp/bmpcodec.h"
 
+#include "base/stream.h"
 #include "formats/bmp/bmpformat.h"
 #include "formats/bmp/bmpwriter.h"
-#include "platform/stream.h"
 
 namespace {
 
 constexpr const char* Extensions[] = {"bmp"};
 
-bool signature(QByteArrayView head)
+bool signature(std::span<const unsigned char> head)
 {
-    return head.size() >= BmpFormat::FileHeaderBytes && head.startsWith("BM");
+    return head.size() >= std::size_t(BmpFormat::FileHeaderBytes) && head[0] == 'B' && head[1] == 'M';
 }
 
-CodecImage read(TStream& stream, CodecForm form)
+RasterImage read(TStream& stream, CodecForm form)
 {
     BmpFormat::Options options;
     options.indices = form == CodecForm::Stored;
     options.alpha = true;
     BmpFormat::Bitmap bitmap = BmpFormat::read(stream, options);
-    CodecImage image;
-    image.size = bitmap.image.size();
+    RasterImage image = std::move(bitmap.image);
     image.bitsPerPixel = bitmap.bitCount;
     image.palette = std::move(bitmap.palette);
-    image.transparency =
-        bitmap.image.format() == QImage::Format_ARGB32 ? CodecTransparency::Alpha : CodecTransparency::None;
-    image.pixels = std::move(bitmap.image);
+    image.transparency = image.layout() == PixelLayout::Argb32 ? Transparency::Alpha : Transparency::None;
     return image;
 }
 
-void write(TStream& stream, const CodecImage& image, const CodecWriteSettings&)
+void write(TStream& stream, const RasterImage& image, const CodecWriteSettings&)
 {
-    const bool indexed = image.pixels.format() == QImage::Format_Indexed8;
-    const QList<QRgb> palette = indexed ? image.pixels.colorTable() : image.palette;
-    const QByteArray bytes = BmpWriter::write(image.pixels, palette, image.bitsPerPixel == 1);
-    stream.writeBuffer(bytes.constData(), bytes.size());
+    const std::vector<unsigned char> bytes = BmpWriter::write(image, image.palette, image.bitsPerPixel == 1);
+    stream.writeBuffer(bytes.data(), std::int64_t(bytes.size()));
 }
 
 } // namespace

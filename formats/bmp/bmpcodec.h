@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/codec.h"
+#include "raster/codec.h"
 
 // BMP files as a codec: the signature "BM" in a file of at least a file header, read by
 // BmpFormat (Stored: 8 bits or fewer as their indices, an alpha mask's alpha kept unless it is 0

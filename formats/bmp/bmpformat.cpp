@@ -1,13 +1,11 @@
 #include "formats/bmp/bmpformat.h"
 
+#include "base/platformfaults.h"
+#include "base/stream.h"
 #include "formats/dib/dibdecoder.h"
-#include "imaging/imagelimits.h"
-#include "imaging/imagingfaults.h"
-#include "pixels/bytefields.h"
-#include "platform/platformfaults.h"
-#include "platform/stream.h"
-
-#include <QByteArray>
+#include "raster/bytefields.h"
+#include "raster/imagelimits.h"
+#include "raster/imagingfaults.h"
 
 #include <algorithm>
 
@@ -19,34 +17,27 @@ namespace BmpFormat {
 namespace {
 
 // The file header and the longest DIB header (124 bytes), masks and colour table.
-constexpr qint64 MaxHeadBytes = FileHeaderBytes + 124 + 12 + 256 * 4;
+constexpr std::int64_t MaxHeadBytes = FileHeaderBytes + 124 + 12 + 256 * 4;
 
 // A colour table whose entry i is the colour 0xFF0000ii: decoded through it, each pixel's blue
 // byte is its index.
-QList<QRgb> identityPalette()
+std::vector<Argb::Color> identityPalette()
 {
-    QList<QRgb> entries;
+    std::vector<Argb::Color> entries;
     for (int i = 0; i < 256; ++i)
-        entries.append(0xFF000000u | quint32(i));
+        entries.push_back(Argb::rgb(0, 0, i));
     return entries;
 }
 
-QImage indicesOf(const QImage& decoded, const QList<QRgb>& palette)
+RasterImage indicesOf(const RasterImage& decoded)
 {
-    QImage indexed = ImageLimits::allocate(decoded.width(), decoded.height(), QImage::Format_Indexed8);
-    int largest = -1;
+    RasterImage indexed = ImageLimits::allocate(decoded.width(), decoded.height(), PixelLayout::Indexed8);
     for (int y = 0; y < decoded.height(); ++y) {
-        const QRgb* in = reinterpret_cast<const QRgb*>(decoded.constScanLine(y));
-        uchar* out = indexed.scanLine(y);
-        for (int x = 0; x < decoded.width(); ++x) {
-            out[x] = uchar(qBlue(in[x]));
-            largest = std::max(largest, int(out[x]));
-        }
+        const Argb::Color* in = decoded.colors(y);
+        unsigned char* out = indexed.row(y);
+        for (int x = 0; x < decoded.width(); ++x)
+            out[x] = (unsigned char)Argb::blue(in[x]);
     }
-    QList<QRgb> table = palette;
-    while (table.size() <= largest)
-        table.append(qRgb(0, 0, 0));
-    indexed.setColorTable(table);
     return indexed;
 }
 
@@ -59,20 +50,20 @@ Bitmap read(TStream& stream)
 
 Bitmap read(TStream& stream, const Options& options)
 {
-    const qint64 start = stream.position();
-    const qint64 size = stream.remaining();
+    const std::int64_t start = stream.position();
+    const std::int64_t size = stream.remaining();
     if (size == 0)
         return {};
     if (size < FileHeaderBytes)
         raiseFault(PlatformFault::Read);
-    QByteArray head(std::min(size, MaxHeadBytes), '\0');
-    stream.readBuffer(head.data(), head.size());
-    const auto* bytes = reinterpret_cast<const uchar*>(head.constData());
+    std::vector<unsigned char> head(std::size_t(std::min(size, MaxHeadBytes)));
+    stream.readBuffer(head.data(), std::int64_t(head.size()));
+    const unsigned char* bytes = head.data();
     if (bytes[0] != 'B' || bytes[1] != 'M')
         raiseFault(ImagingFault::InvalidBitmap);
 
-    const uchar* dib = bytes + FileHeaderBytes;
-    const qint64 dibBytes = head.size() - FileHeaderBytes;
+    const unsigned char* dib = bytes + FileHeaderBytes;
+    const std::int64_t dibBytes = std::int64_t(head.size()) - FileHeaderBytes;
     const DibHeader::Header header = DibHeader::read(dib, dibBytes, ImagingFault::InvalidBitmap);
     ImageLimits::checkPixels(header.width, header.height);
     Bitmap result;
@@ -81,15 +72,15 @@ Bitmap read(TStream& stream, const Options& options)
     result.monochrome = header.bitCount == 1;
 
     // Some writers leave bfOffBits pointing into the headers; the pixels then follow the tables.
-    const qint64 pixelsStart = std::max<qint64>(ByteFields::u32(bytes + 10), FileHeaderBytes + header.tablesBytes());
+    const std::int64_t pixelsStart = std::max<std::int64_t>(ByteFields::u32(bytes + 10), FileHeaderBytes + header.tablesBytes());
     stream.seek(start + std::min(pixelsStart, size), TStream::Origin::Begin);
     const DibDecoder::Alpha alpha = options.alpha ? DibDecoder::Alpha::Masked : DibDecoder::Alpha::Ignored;
     if (!options.indices || header.bitCount > 8) {
         result.image = DibDecoder::readPixels(header, result.palette, stream, header.height, alpha);
         return result;
     }
-    result.image = indicesOf(DibDecoder::readPixels(header, identityPalette(), stream, header.height, alpha),
-                             result.palette);
+    result.image = indicesOf(DibDecoder::readPixels(header, identityPalette(), stream, header.height, alpha));
+    result.image.palette = result.palette;
     return result;
 }
 

@@ -1,19 +1,20 @@
 #pragma once
 
-#include <QImage>
-#include <QList>
-#include <QRgb>
+#include "raster/rasterimage.h"
+
+#include <cstdint>
+#include <vector>
 
 class TStream;
 
 // Reading a BMP file: the 14-byte file header followed by a DIB (DibHeader, DibDecoder).
 namespace BmpFormat {
 
-inline constexpr qint64 FileHeaderBytes = 14;
+inline constexpr std::int64_t FileHeaderBytes = 14;
 
 struct Bitmap {
-    QImage image; // Format_RGB32 unless Options ask otherwise, null for an empty file
-    QList<QRgb> palette;
+    RasterImage image; // Rgb32 unless Options ask otherwise, without pixels for an empty file
+    std::vector<Argb::Color> palette;
     int bitCount = 0; // bits per pixel as stored, 0 for an empty file
     bool monochrome = false;
 };
@@ -28,12 +29,11 @@ Bitmap read(TStream& stream);
 
 // What a reader other than the bitmap kind may ask for besides the colours.
 struct Options {
-    // Pixels of 8 bits or fewer come as their colour-table indices: Format_Indexed8 whose
-    // colour table is the palette, padded with black to cover every index the pixels use (an
-    // index beyond the table is drawn black), and RLE gaps index 0 (drawn in entry 0's colour).
+    // Pixels of 8 bits or fewer come as their colour-table indices: Indexed8 over the palette
+    // (an index beyond it stands for black), and RLE gaps index 0 (drawn in entry 0's colour).
     bool indices = false;
-    // The alpha of a header with an alpha mask is kept: Format_ARGB32 (DibDecoder::Alpha::Masked),
-    // unless every pixel's alpha is 0: such a bitmap is opaque, Format_RGB32.
+    // The alpha of a header with an alpha mask is kept: Argb32 (DibDecoder::Alpha::Masked),
+    // unless every pixel's alpha is 0: such a bitmap is opaque, Rgb32.
     bool alpha = false;
 };
 Bitmap read(TStream& stream, const Options& options);

@@ -2,9 +2,10 @@
 
 #include "formats/dib/dibheader.h"
 
-#include <QImage>
-#include <QList>
-#include <QRgb>
+#include "raster/rasterimage.h"
+
+#include <cstdint>
+#include <vector>
 
 class TStream;
 
@@ -17,25 +18,25 @@ class TStream;
 namespace DibDecoder {
 
 // What becomes of the fourth byte of 32-bit BI_RGB pixels. Where an alpha is taken and every
-// pixel's alpha is 0, the image is opaque: Format_RGB32 with the pixels' colours (the fourth
+// pixel's alpha is 0, the image is opaque: Rgb32 with the pixels' colours (the fourth
 // byte left empty by its writer, as browsers and image libraries read it).
 enum class Alpha {
-    Ignored, // Format_RGB32 for every DIB
-    Kept,    // Format_ARGB32 with that byte as alpha for 32-bit BI_RGB, Format_RGB32 otherwise
-    Masked,  // Format_ARGB32 through the header's alphaMask when it has one, Format_RGB32 otherwise
+    Ignored, // Rgb32 for every DIB
+    Kept,    // Argb32 with that byte as alpha for 32-bit BI_RGB, Rgb32 otherwise
+    Masked,  // Argb32 through the header's alphaMask when it has one, Rgb32 otherwise
 };
 
 // The first rows rows of pixel data (available bytes at pixels) of a DIB with this header and
 // colour table, as an image of header.width x rows. Indices beyond the colour table are black.
 // A size beyond ImageLimits raises EOutOfResources; rows or RLE codes that end early raise
 // EReadError "Stream-Lesefehler".
-QImage decodePixels(const DibHeader::Header& header, const QList<QRgb>& palette, const uchar* pixels,
-                    qint64 available, qint64 rows, Alpha alpha);
+RasterImage decodePixels(const DibHeader::Header& header, const std::vector<Argb::Color>& palette, const unsigned char* pixels,
+                    std::int64_t available, std::int64_t rows, Alpha alpha);
 
 // The same for the pixel rows or RLE codes that follow in stream: rows are read in pieces
 // rather than held whole, RLE codes whole (raising EOutOfResources beyond
 // ImageLimits::MaxFileBytes).
-QImage readPixels(const DibHeader::Header& header, const QList<QRgb>& palette, TStream& stream, qint64 rows,
+RasterImage readPixels(const DibHeader::Header& header, const std::vector<Argb::Color>& palette, TStream& stream, std::int64_t rows,
                   Alpha alpha);
 
 } // namespace DibDecoder

@@ -1,7 +1,7 @@
 #include "formats/dib/dibheader.h"
 
-#include "pixels/bytefields.h"
-#include "platform/platformfaults.h"
+#include "base/platformfaults.h"
+#include "raster/bytefields.h"
 
 #include <bit>
 
@@ -22,22 +22,22 @@ using ByteFields::i32;
 using ByteFields::u16;
 using ByteFields::u32;
 
-bool isHeaderSize(quint32 size)
+bool isHeaderSize(std::uint32_t size)
 {
     return size == 12 || size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
 }
 
 // A mask must be one run of set bits (or none) inside the pixel's bits, apart from the other
 // masks. Its width is free: the decoder scales every channel to a byte.
-bool masksValid(const quint32 (&masks)[3], int bitCount)
+bool masksValid(const std::uint32_t (&masks)[3], int bitCount)
 {
-    const quint64 pixelBits = (quint64(1) << bitCount) - 1;
-    quint32 seen = 0;
-    for (quint32 mask : masks) {
+    const std::uint64_t pixelBits = (std::uint64_t(1) << bitCount) - 1;
+    std::uint32_t seen = 0;
+    for (std::uint32_t mask : masks) {
         if (mask & ~pixelBits || mask & seen)
             return false;
         if (mask != 0) {
-            const quint64 shifted = mask >> std::countr_zero(mask);
+            const std::uint64_t shifted = mask >> std::countr_zero(mask);
             if ((shifted & (shifted + 1)) != 0)
                 return false;
         }
@@ -48,33 +48,33 @@ bool masksValid(const quint32 (&masks)[3], int bitCount)
 
 // The alpha mask of a v3 or later header over 16- or 32-bit pixels, when it is one run of bits
 // inside the pixel apart from the colour masks; 0 otherwise (the picture is then opaque).
-quint32 alphaMaskOf(const uchar* dib, const Header& h)
+std::uint32_t alphaMaskOf(const unsigned char* dib, const Header& h)
 {
     if (h.headerBytes < 56 || (h.bitCount != 16 && h.bitCount != 32)
         || (h.compression != CompressionRgb && h.compression != CompressionBitfields))
         return 0;
-    const quint32 alpha = u32(dib + 52);
-    const quint32 alone[3] = {alpha, 0, 0};
+    const std::uint32_t alpha = u32(dib + 52);
+    const std::uint32_t alone[3] = {alpha, 0, 0};
     const bool apart = (alpha & (h.masks[0] | h.masks[1] | h.masks[2])) == 0;
     return alpha != 0 && apart && masksValid(alone, h.bitCount) ? alpha : 0;
 }
 
 } // namespace
 
-Header read(const uchar* dib, qint64 available, ImagingFault invalid)
+Header read(const unsigned char* dib, std::int64_t available, ImagingFault invalid)
 {
     if (available < 4)
         raiseFault(PlatformFault::Read);
-    const quint32 size = u32(dib);
+    const std::uint32_t size = u32(dib);
     if (!isHeaderSize(size))
         raiseFault(invalid);
-    if (available < qint64(size))
+    if (available < std::int64_t(size))
         raiseFault(PlatformFault::Read);
 
     Header h;
     h.headerBytes = size;
     int planes = 0;
-    quint32 colorsUsed = 0;
+    std::uint32_t colorsUsed = 0;
     if (size == 12) {
         h.width = u16(dib + 4);
         h.height = u16(dib + 6);
@@ -83,7 +83,7 @@ Header read(const uchar* dib, qint64 available, ImagingFault invalid)
         h.paletteEntryBytes = 3;
     } else {
         h.width = i32(dib + 4);
-        const qint64 height = i32(dib + 8);
+        const std::int64_t height = i32(dib + 8);
         h.topDown = height < 0;
         h.height = height < 0 ? -height : height;
         planes = u16(dib + 12);
@@ -121,7 +121,7 @@ Header read(const uchar* dib, qint64 available, ImagingFault invalid)
             for (int i = 0; i < 3; ++i)
                 h.masks[i] = u32(dib + 40 + 4 * i);
         } else {
-            if (available < qint64(size) + 12)
+            if (available < std::int64_t(size) + 12)
                 raiseFault(PlatformFault::Read);
             for (int i = 0; i < 3; ++i)
                 h.masks[i] = u32(dib + size + 4 * i);
@@ -136,22 +136,22 @@ Header read(const uchar* dib, qint64 available, ImagingFault invalid)
     h.alphaMask = alphaMaskOf(dib, h);
 
     if (bits <= 8) {
-        h.paletteEntries = colorsUsed != 0 ? qint64(colorsUsed) : qint64(1) << bits;
+        h.paletteEntries = colorsUsed != 0 ? std::int64_t(colorsUsed) : std::int64_t(1) << bits;
         if (h.paletteEntries > 256)
             raiseFault(invalid);
     }
     return h;
 }
 
-QList<QRgb> readPalette(const uchar* dib, qint64 available, const Header& header)
+std::vector<Argb::Color> readPalette(const unsigned char* dib, std::int64_t available, const Header& header)
 {
     if (header.tablesBytes() > available)
         raiseFault(PlatformFault::Read);
-    QList<QRgb> palette;
+    std::vector<Argb::Color> palette;
     palette.reserve(header.paletteEntries);
-    const uchar* entry = dib + header.headerBytes + header.maskBytes;
-    for (qint64 i = 0; i < header.paletteEntries; ++i, entry += header.paletteEntryBytes)
-        palette.append(qRgb(entry[2], entry[1], entry[0]));
+    const unsigned char* entry = dib + header.headerBytes + header.maskBytes;
+    for (std::int64_t i = 0; i < header.paletteEntries; ++i, entry += header.paletteEntryBytes)
+        palette.push_back(Argb::rgb(entry[2], entry[1], entry[0]));
     return palette;
 }
 

@@ -1,6 +1,6 @@
 #include "formats/dib/dibrle.h"
 
-#include "platform/platformfaults.h"
+#include "base/platformfaults.h"
 
 #include <algorithm>
 
@@ -11,11 +11,11 @@ namespace {
 // Walks the codes and hands each stretch of pixels inside the picture to
 // write(x, y, count, indexAt), y counted in file order; indexAt(i) is the stretch's i-th index.
 template <class Write>
-void walk(const uchar* src, qint64 size, qint64 width, qint64 rows, bool nibbles, Write&& write)
+void walk(const unsigned char* src, std::int64_t size, std::int64_t width, std::int64_t rows, bool nibbles, Write&& write)
 {
-    qint64 pos = 0;
-    qint64 x = 0;
-    qint64 y = 0;
+    std::int64_t pos = 0;
+    std::int64_t x = 0;
+    std::int64_t y = 0;
     while (y < rows) {
         if (size - pos < 2) {
             if (y == rows - 1 && x >= width)
@@ -26,9 +26,9 @@ void walk(const uchar* src, qint64 size, qint64 width, qint64 rows, bool nibbles
         const int value = src[pos + 1];
         pos += 2;
         if (count > 0) {
-            const qint64 inside = std::clamp<qint64>(width - x, 0, count);
-            write(x, y, inside, [value, nibbles](qint64 i) {
-                return nibbles ? uchar(i % 2 ? value & 0x0F : value >> 4) : uchar(value);
+            const std::int64_t inside = std::clamp<std::int64_t>(width - x, 0, count);
+            write(x, y, inside, [value, nibbles](std::int64_t i) {
+                return nibbles ? (unsigned char)(i % 2 ? value & 0x0F : value >> 4) : (unsigned char)(value);
             });
             x += inside;
             continue;
@@ -48,14 +48,14 @@ void walk(const uchar* src, qint64 size, qint64 width, qint64 rows, bool nibbles
             pos += 2;
             break;
         default: {
-            const qint64 bytes = nibbles ? (value + 1) / 2 : value;
-            const qint64 padded = (bytes + 1) & ~qint64(1);
+            const std::int64_t bytes = nibbles ? (value + 1) / 2 : value;
+            const std::int64_t padded = (bytes + 1) & ~std::int64_t(1);
             if (size - pos < padded)
                 raiseFault(PlatformFault::Read);
-            const uchar* run = src + pos;
-            const qint64 inside = std::clamp<qint64>(width - x, 0, value);
-            write(x, y, inside, [run, nibbles](qint64 i) {
-                return nibbles ? uchar(i % 2 ? run[i / 2] & 0x0F : run[i / 2] >> 4) : run[i];
+            const unsigned char* run = src + pos;
+            const std::int64_t inside = std::clamp<std::int64_t>(width - x, 0, value);
+            write(x, y, inside, [run, nibbles](std::int64_t i) {
+                return nibbles ? (unsigned char)(i % 2 ? run[i / 2] & 0x0F : run[i / 2] >> 4) : run[i];
             });
             x += inside;
             pos += padded;
@@ -67,18 +67,19 @@ void walk(const uchar* src, qint64 size, qint64 width, qint64 rows, bool nibbles
 
 } // namespace
 
-void check(const uchar* codes, qint64 size, qint64 width, qint64 rows, bool nibbles)
+void check(const unsigned char* codes, std::int64_t size, std::int64_t width, std::int64_t rows, bool nibbles)
 {
-    walk(codes, size, width, rows, nibbles, [](qint64, qint64, qint64, auto&&) {});
+    walk(codes, size, width, rows, nibbles, [](std::int64_t, std::int64_t, std::int64_t, auto&&) {});
 }
 
-void expand(const uchar* codes, qint64 size, bool nibbles, const QRgb* colors, QImage& image)
+void expand(const unsigned char* codes, std::int64_t size, bool nibbles, const Argb::Color* colors, RasterImage& image)
 {
-    image.fill(colors[0]);
-    const qint64 rows = image.height();
-    walk(codes, size, image.width(), rows, nibbles, [&](qint64 x, qint64 y, qint64 count, auto&& indexAt) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(int(rows - 1 - y))) + x;
-        for (qint64 i = 0; i < count; ++i)
+    for (int y = 0; y < image.height(); ++y)
+        std::fill_n(image.colors(y), image.width(), colors[0]);
+    const std::int64_t rows = image.height();
+    walk(codes, size, image.width(), rows, nibbles, [&](std::int64_t x, std::int64_t y, std::int64_t count, auto&& indexAt) {
+        Argb::Color* line = image.colors(int(rows - 1 - y)) + x;
+        for (std::int64_t i = 0; i < count; ++i)
             line[i] = colors[indexAt(i)];
     });
 }

@@ -1,13 +1,13 @@
 #include "formats/ico/icoformat.h"
 
+#include "base/memorystream.h"
+#include "base/platformfaults.h"
 #include "formats/dib/dibdecoder.h"
 #include "formats/png/pngcodec.h"
 #include "formats/png/pngerrors.h"
-#include "imaging/imagelimits.h"
-#include "imaging/imagingfaults.h"
-#include "pixels/bytefields.h"
-#include "platform/memorystream.h"
-#include "platform/platformfaults.h"
+#include "raster/bytefields.h"
+#include "raster/imagelimits.h"
+#include "raster/imagingfaults.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -29,18 +29,18 @@ namespace {
 using ByteFields::u16;
 using ByteFields::u32;
 
-constexpr qint64 HeaderBytes = 6;
-constexpr qint64 EntryBytes = 16;
-constexpr qint64 PreferredSize = 32;
-constexpr quint32 CoreHeaderBytes = 12;
+constexpr std::int64_t HeaderBytes = 6;
+constexpr std::int64_t EntryBytes = 16;
+constexpr std::int64_t PreferredSize = 32;
+constexpr std::uint32_t CoreHeaderBytes = 12;
 
 [[noreturn]] void raiseInvalid() { raiseFault(ImagingFault::InvalidIcon); }
 
 struct Entry {
-    const uchar* image = nullptr;
-    qint64 bytes = 0;
-    qint64 width = 0;
-    qint64 height = 0;
+    const unsigned char* image = nullptr;
+    std::int64_t bytes = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
     int bitCount = 0;
     bool png = false;
 };
@@ -48,35 +48,35 @@ struct Entry {
 // Ranks by closeness to the preferred size, then by colour depth; the earlier entry wins ties.
 bool better(const Entry& candidate, const Entry& best)
 {
-    const qint64 candidateDistance =
+    const std::int64_t candidateDistance =
         std::abs(candidate.width - PreferredSize) + std::abs(candidate.height - PreferredSize);
-    const qint64 bestDistance = std::abs(best.width - PreferredSize) + std::abs(best.height - PreferredSize);
+    const std::int64_t bestDistance = std::abs(best.width - PreferredSize) + std::abs(best.height - PreferredSize);
     if (candidateDistance != bestDistance)
         return candidateDistance < bestDistance;
     return candidate.bitCount > best.bitCount;
 }
 
 // A PNG image is read by the PNG reader; what it refuses is an icon that cannot be decoded.
-QImage decodePng(const Entry& entry)
+RasterImage decodePng(const Entry& entry)
 {
-    TMemoryStream stream(QByteArray::fromRawData(reinterpret_cast<const char*>(entry.image), entry.bytes));
+    TSpanStream stream({entry.image, std::size_t(entry.bytes)});
     try {
-        return PngCodec.read(stream, CodecForm::Colours).pixels;
+        return PngCodec.read(stream, CodecForm::Colours);
     } catch (const EPNGError&) {
         raiseInvalid();
     }
 }
 
 // The AND mask as alpha: 0 where its bit is set, 255 elsewhere.
-void applyMask(QImage& image, const uchar* mask, qint64 maskStride, bool topDown)
+void applyMask(RasterImage& image, const unsigned char* mask, std::int64_t maskStride, bool topDown)
 {
     const int rows = image.height();
     for (int r = 0; r < rows; ++r) {
-        const uchar* bits = mask + r * maskStride;
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(topDown ? r : rows - 1 - r));
+        const unsigned char* bits = mask + r * maskStride;
+        Argb::Color* line = image.colors(topDown ? r : rows - 1 - r);
         for (int x = 0; x < image.width(); ++x) {
             const bool transparent = (bits[x / 8] >> (7 - x % 8)) & 1;
-            line[x] = transparent ? (line[x] & RGB_MASK) : (line[x] | ~RGB_MASK);
+            line[x] = transparent ? (line[x] & Argb::RgbMask) : Argb::opaque(line[x]);
         }
     }
 }
@@ -84,27 +84,27 @@ void applyMask(QImage& image, const uchar* mask, qint64 maskStride, bool topDown
 // A DIB image: 32-bit pixels with an alpha of their own keep it; all others (including 32-bit
 // pixels whose alpha is zero throughout, written before icons had alpha, which the decoder
 // answers opaque) take it from the mask.
-QImage decodeDib(const Entry& entry)
+RasterImage decodeDib(const Entry& entry)
 {
     const DibHeader::Header header = DibHeader::read(entry.image, entry.bytes, ImagingFault::InvalidIcon);
     // Icons hold no RLE data: the mask could not be found after it.
     if (header.rle())
         raiseInvalid();
-    const qint64 width = header.width;
-    const qint64 height = header.height / 2;
+    const std::int64_t width = header.width;
+    const std::int64_t height = header.height / 2;
     if (height <= 0)
         raiseInvalid();
     ImageLimits::checkPixels(width, height);
-    const QList<QRgb> palette = DibHeader::readPalette(entry.image, entry.bytes, header);
-    const qint64 maskStride = (width + 31) / 32 * 4;
-    const qint64 maskOffset = header.tablesBytes() + header.stride() * height;
+    const std::vector<Argb::Color> palette = DibHeader::readPalette(entry.image, entry.bytes, header);
+    const std::int64_t maskStride = (width + 31) / 32 * 4;
+    const std::int64_t maskOffset = header.tablesBytes() + header.stride() * height;
     if (maskOffset + maskStride * height > entry.bytes)
         raiseFault(PlatformFault::Read);
 
-    QImage image = DibDecoder::decodePixels(header, palette, entry.image + header.tablesBytes(),
-                                            entry.bytes - header.tablesBytes(), height, DibDecoder::Alpha::Kept);
-    if (image.format() != QImage::Format_ARGB32) {
-        image.reinterpretAsFormat(QImage::Format_ARGB32);
+    RasterImage image = DibDecoder::decodePixels(header, palette, entry.image + header.tablesBytes(),
+                                                 entry.bytes - header.tablesBytes(), height, DibDecoder::Alpha::Kept);
+    if (image.layout() != PixelLayout::Argb32) {
+        image.reinterpret(PixelLayout::Argb32);
         applyMask(image, entry.image + maskOffset, maskStride, header.topDown);
     }
     return image;
@@ -112,26 +112,26 @@ QImage decodeDib(const Entry& entry)
 
 } // namespace
 
-QImage read(const QByteArray& file)
+RasterImage read(std::span<const unsigned char> file)
 {
-    const qint64 size = file.size();
+    const std::int64_t size = std::int64_t(file.size());
     if (size < HeaderBytes)
         raiseFault(PlatformFault::Read);
-    const auto* bytes = reinterpret_cast<const uchar*>(file.constData());
+    const unsigned char* bytes = file.data();
     if (u16(bytes + 2) > 1)
         raiseInvalid();
-    const qint64 count = u16(bytes + 4);
+    const std::int64_t count = u16(bytes + 4);
     if (count == 0)
         raiseInvalid();
-    const qint64 directoryEnd = HeaderBytes + EntryBytes * count;
+    const std::int64_t directoryEnd = HeaderBytes + EntryBytes * count;
     if (directoryEnd > size)
         raiseFault(PlatformFault::Read);
 
     Entry best;
-    for (qint64 i = 0; i < count; ++i) {
-        const uchar* directory = bytes + HeaderBytes + EntryBytes * i;
-        const qint64 imageBytes = u32(directory + 8);
-        const qint64 offset = u32(directory + 12);
+    for (std::int64_t i = 0; i < count; ++i) {
+        const unsigned char* directory = bytes + HeaderBytes + EntryBytes * i;
+        const std::int64_t imageBytes = u32(directory + 8);
+        const std::int64_t offset = u32(directory + 12);
         if (imageBytes == 0 || offset < directoryEnd)
             raiseInvalid();
         if (offset > size || size - offset < imageBytes)
@@ -141,7 +141,7 @@ QImage read(const QByteArray& file)
         entry.bytes = imageBytes;
         entry.width = directory[0] != 0 ? directory[0] : 256;
         entry.height = directory[1] != 0 ? directory[1] : 256;
-        entry.png = PngCodec.matches(QByteArrayView(entry.image, imageBytes));
+        entry.png = PngCodec.matches({entry.image, std::size_t(imageBytes)});
         // The directory's bit count is often left 0; the DIB's own header tells.
         if (entry.png)
             entry.bitCount = 32;
@@ -155,8 +155,10 @@ QImage read(const QByteArray& file)
             best = entry;
     }
 
-    const QImage image = best.png ? decodePng(best) : decodeDib(best);
-    return image.convertToFormat(QImage::Format_ARGB32);
+    RasterImage image = best.png ? decodePng(best) : decodeDib(best);
+    image.reinterpret(PixelLayout::Argb32);
+    image.palette.clear();
+    return image;
 }
 
 } // namespace IcoFormat

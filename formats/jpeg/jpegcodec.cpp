@@ -1,40 +1,37 @@
 #include "formats/jpeg/jpegcodec.h"
 
+#include "base/failuretable.h"
+#include "base/stream.h"
 #include "formats/jpeg/jpegdecoder.h"
-#include "imaging/imagelimits.h"
-#include "platform/failuretable.h"
+#include "raster/imagelimits.h"
 
 namespace {
 
 constexpr const char* Extensions[] = {"jpg", "jpeg"};
 
 // The stored message gives libjpeg's code alone; the shell text adds libjpeg's words for it.
-constexpr FailureEntry JpegFailure = {"JPEG-Fehler #%d", "invalid JPEG file (libjpeg error %d: %s)",
-                                      &raiseFailure<EJPEG>};
+constexpr FailureEntry JpegFailures[] = {
+    {"JPEG-Fehler #%d", "invalid JPEG file (libjpeg error %d: %s)", &raiseFailure<EJPEG>},
+};
+const FailureFamily JpegFaults{"jpeg", JpegFailures};
 
 [[noreturn]] void raiseJpegError(int code, const char* words)
 {
-    raiseEntry(JpegFailure, {QString::number(code), QString::fromLatin1(words)});
-}
-
-const unsigned char* bytesOf(const QByteArray& data)
-{
-    return reinterpret_cast<const unsigned char*>(data.constData());
+    JpegFaults.raise(0, {code, words});
 }
 
 // SOI, then the first byte of the next marker.
-bool signature(QByteArrayView head)
+bool signature(std::span<const unsigned char> head)
 {
-    return head.size() >= 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
+    return head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
 }
 
-CodecImage read(TStream& stream, CodecForm)
+RasterImage read(TStream& stream, CodecForm)
 {
-    const QByteArray data = ImageLimits::readRest(stream);
-    CodecImage image;
-    image.size = JpegFile::readSize(data);
-    if (!image.size.isEmpty())
-        image.pixels = JpegFile::decode(data, image.size);
+    const ByteBuffer data = ImageLimits::readRest(stream);
+    const ImageSides size = JpegFile::readSize(data.view());
+    RasterImage image = size.width > 0 && size.height > 0 ? JpegFile::decode(data.view(), size)
+                                                          : RasterImage(size.width, size.height);
     image.bitsPerPixel = 24;
     return image;
 }
@@ -43,25 +40,25 @@ CodecImage read(TStream& stream, CodecForm)
 
 namespace JpegFile {
 
-QSize readSize(const QByteArray& data)
+ImageSides readSize(std::span<const unsigned char> data)
 {
-    if (data.isEmpty())
+    if (data.empty())
         return {0, 0};
     JpegDecoder::Header header;
     char words[JpegDecoder::WordsBytes] = {};
-    const int code = JpegDecoder::readHeader(bytesOf(data), static_cast<unsigned long>(data.size()), &header, words);
+    const int code = JpegDecoder::readHeader(data.data(), static_cast<unsigned long>(data.size()), &header, words);
     if (code != 0)
         raiseJpegError(code, words);
     ImageLimits::checkPixels(header.width, header.height);
     return {header.width, header.height};
 }
 
-QImage decode(const QByteArray& data, QSize size)
+RasterImage decode(std::span<const unsigned char> data, ImageSides size)
 {
-    QImage image = ImageLimits::allocate(size.width(), size.height(), QImage::Format_RGB32);
+    RasterImage image = ImageLimits::allocate(size.width, size.height, PixelLayout::Rgb32);
     char words[JpegDecoder::WordsBytes] = {};
-    const int code = JpegDecoder::decode(bytesOf(data), static_cast<unsigned long>(data.size()), image.bits(),
-                                         long(image.bytesPerLine()), size.width(), size.height(), words);
+    const int code = JpegDecoder::decode(data.data(), static_cast<unsigned long>(data.size()), image.bits(),
+                                         long(image.stride()), size.width, size.height, words);
     if (code != 0)
         raiseJpegError(code, words);
     return image;

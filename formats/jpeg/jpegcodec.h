@@ -1,11 +1,9 @@
 #pragma once
 
-#include "imaging/codec.h"
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
+#include "raster/codec.h"
 
-#include <QByteArray>
-#include <QImage>
-#include <QSize>
+#include <span>
 
 // Raised with "JPEG-Fehler #%d", the placeholder holding libjpeg's message code; the shell text,
 // "invalid JPEG file (libjpeg error %d: %s)", adds libjpeg's words for it.
@@ -22,11 +20,11 @@ namespace JpegFile {
 // The size the header of a JPEG file (data, the whole file) gives; 0 x 0 for no data. A header
 // the decoder refuses raises EJPEG with its message code, a size beyond ImageLimits
 // EOutOfResources.
-QSize readSize(const QByteArray& data);
+ImageSides readSize(std::span<const unsigned char> data);
 
-// The pixels of the JPEG file data of size (readSize()'s answer), Format_RGB32. A decoding
-// error, or a picture part of which has no data in the file (JpegDecoder::decode), raises EJPEG
-// with its message code.
-QImage decode(const QByteArray& data, QSize size);
+// The pixels of the JPEG file data of size (readSize()'s answer), Rgb32. A decoding error, or a
+// picture part of which has no data in the file (JpegDecoder::decode), raises EJPEG with its
+// message code.
+RasterImage decode(std::span<const unsigned char> data, ImageSides size);
 
 } // namespace JpegFile

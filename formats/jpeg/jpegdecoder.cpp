@@ -1,7 +1,6 @@
 #include "formats/jpeg/jpegdecoder.h"
 
-#include <QtGlobal>
-
+#include <bit>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -192,11 +191,7 @@ int run(Job* job)
     job->readingPixels = true;
 
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    const J_COLOR_SPACE rgb32 = JCS_EXT_BGRA;
-#else
-    const J_COLOR_SPACE rgb32 = JCS_EXT_ARGB;
-#endif
+    const J_COLOR_SPACE rgb32 = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
     // The BGRA and ARGB forms let libjpeg-turbo write straight into the image's words, with
     // the fourth byte set to 0xFF.
     cinfo->out_color_space = cmyk ? JCS_CMYK : rgb32;

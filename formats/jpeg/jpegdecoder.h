@@ -31,7 +31,7 @@ inline constexpr int MaxScans = 500;
 int readHeader(const unsigned char* data, unsigned long size, Header* header, char* words = nullptr);
 
 // Decodes the JPEG data into pixels: width x height pixels in the layout of
-// QImage::Format_RGB32 (native 32-bit words 0xffRRGGBB), rows bytesPerLine apart; width and
+// Rgb32 (native 32-bit words 0xffRRGGBB), rows bytesPerLine apart; width and
 // height must be those readHeader gave. Grayscale, YCbCr and RGB files are converted by
 // libjpeg; CMYK and YCCK files are taken as Adobe writes them (inverted) and multiplied out to
 // RGB. Warnings are no failure, with one exception: where part of the picture has no data in

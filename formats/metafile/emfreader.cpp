@@ -1,13 +1,14 @@
 #include "formats/metafile/emfreader.h"
 
-#include "imaging/imagingfaults.h"
-#include "pixels/bytefields.h"
+#include "formats/metafilesignatures.h"
+
+#include "raster/bytefields.h"
+#include "raster/imagingfaults.h"
 
 namespace EmfReader {
 
 namespace {
 
-constexpr quint32 Signature = 0x464D4520;
 constexpr qint64 MinimumBytes = 101;
 constexpr qint64 HeaderRecordBytes = 88;
 constexpr qint64 RecordFrameBytes = 8;
@@ -22,15 +23,9 @@ Edges edgesAt(const uchar* p)
 
 } // namespace
 
-bool signature(QByteArrayView head)
-{
-    const auto* bytes = reinterpret_cast<const uchar*>(head.data());
-    return head.size() >= 44 && ByteFields::u32(bytes) == EmrHeader && ByteFields::u32(bytes + 40) == Signature;
-}
-
 bool recognised(const uchar* bytes, qint64 size)
 {
-    return size >= MinimumBytes && signature(QByteArrayView(bytes, size));
+    return size >= MinimumBytes && MetafileSignatures::emf({bytes, std::size_t(size)});
 }
 
 Header check(const uchar* bytes, qint64 size)

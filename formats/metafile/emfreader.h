@@ -2,7 +2,7 @@
 
 #include "formats/metafile/metarecord.h"
 
-#include <QByteArrayView>
+#include <QtGlobal>
 #include <QSize>
 
 // The records of an enhanced metafile (EMF), little-endian: each u32 type and u32 size in bytes
@@ -35,11 +35,8 @@ struct Header {
     qint64 bytes = 0; // nBytes: the records end there
 };
 
-// Whether head, a file's first bytes, starts with a header record (type 1) with the signature
-// " EMF" at 40.
-bool signature(QByteArrayView head);
-
-// Whether the bytes start like an enhanced metafile: more than 100 bytes and signature().
+// Whether the bytes start like an enhanced metafile: more than 100 bytes and the signature
+// (MetafileSignatures::emf).
 bool recognised(const uchar* bytes, qint64 size);
 
 // Checks the whole record structure of a recognised file and reads the header: a header record

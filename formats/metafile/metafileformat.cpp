@@ -1,10 +1,11 @@
 #include "formats/metafile/metafileformat.h"
 
+#include "base/stream.h"
 #include "formats/metafile/player/emfplayer.h"
 #include "formats/metafile/player/wmfplayer.h"
-#include "imaging/imagelimits.h"
-#include "imaging/imagingfaults.h"
-#include "platform/stream.h"
+#include "imaging/qtraster.h"
+#include "raster/imagelimits.h"
+#include "raster/imagingfaults.h"
 
 #include <QPainter>
 
@@ -45,8 +46,14 @@ qint64 enhancedSide(qint64 frameFrom, qint64 frameTo, qint64 boundsFrom, qint64 
 
 LoadedMetafile read(TStream& stream)
 {
+    const ByteBuffer bytes = ImageLimits::readRest(stream);
+    return read(QByteArray(reinterpret_cast<const char*>(bytes.data.get()), qsizetype(bytes.size)));
+}
+
+LoadedMetafile read(QByteArray data)
+{
     LoadedMetafile metafile;
-    metafile.data = ImageLimits::readRest(stream);
+    metafile.data = std::move(data);
     const auto* bytes = reinterpret_cast<const uchar*>(metafile.data.constData());
     const qint64 size = metafile.data.size();
     qint64 width = 0;
@@ -84,12 +91,11 @@ QImage render(const LoadedMetafile& metafile)
 {
     const QSize frame = metafile.frame;
     if (!ImageLimits::fits(frame.width(), frame.height()))
-        raiseFault(ImagingFault::TooLarge, {QString::number(frame.width()), QString::number(frame.height()),
-                                            QString::number(ImageLimits::MaxPixels),
-                                            QString::number(ImageLimits::MaxSidePx)});
+        raiseFault(ImagingFault::TooLarge,
+                   {frame.width(), frame.height(), ImageLimits::MaxPixels, ImageLimits::MaxSidePx});
     if (frame.isEmpty())
         return {};
-    QImage image = ImageLimits::allocate(frame.width(), frame.height(), QImage::Format_ARGB32_Premultiplied);
+    QImage image = QtRaster::allocate(frame.width(), frame.height(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);

@@ -31,6 +31,8 @@ namespace MetafileFormat {
 // ungültig"; a frame of which either side lies beyond ImageLimits::MaxSidePx raises
 // EOutOfResources. The frame's area is not bounded: nothing is allocated by it here.
 LoadedMetafile read(TStream& stream);
+// The same for the file's bytes.
+LoadedMetafile read(QByteArray data);
 
 // Plays the records into rect (the painter's device coordinates), clipped to it, with the frame
 // mapped onto the rectangle shrunk by one pixel right and bottom, aliased, leaving every pixel

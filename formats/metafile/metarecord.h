@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/exceptions.h"
+#include "base/exceptions.h"
 
 #include <QtEndian>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 #include "formats/metafile/wmfreader.h"
 
-#include "imaging/imagingfaults.h"
-#include "pixels/bytefields.h"
+#include "raster/bytefields.h"
+#include "raster/imagingfaults.h"
 
 namespace WmfReader {
 
@@ -18,15 +18,6 @@ using ByteFields::u32;
 [[noreturn]] void raiseInvalid() { raiseFault(ImagingFault::InvalidMetafile); }
 
 } // namespace
-
-bool signature(QByteArrayView head)
-{
-    const auto* bytes = reinterpret_cast<const uchar*>(head.data());
-    if (head.size() >= 4 && u32(bytes) == PlaceableKey)
-        return true;
-    return head.size() >= 6 && (u16(bytes) == 1 || u16(bytes) == 2) && u16(bytes + 2) == MetaHeaderWords
-           && (u16(bytes + 4) == 0x0100 || u16(bytes + 4) == 0x0300);
-}
 
 bool recognised(const uchar* bytes, qint64 size)
 {

@@ -2,7 +2,7 @@
 
 #include "formats/metafile/metarecord.h"
 
-#include <QByteArrayView>
+#include <QtGlobal>
 
 // The records of a placeable Windows metafile (WMF), little-endian. A 22-byte placeable header
 // (u32 key 0x9AC6CDD7, u16 handle, the bounding box as four i16 left, top, right, bottom in
@@ -25,11 +25,6 @@ struct Header {
     qint64 unitsPerInch = 0;
     qint64 objects = 0;
 };
-
-// Whether head, a file's first bytes, starts like a Windows metafile: the placeable key, or a
-// METAHEADER of its own (type 1 or 2, 9 words, version 0x100 or 0x300), which is a Windows
-// metafile too, though not one that is played here (it has no frame).
-bool signature(QByteArrayView head);
 
 // Whether the bytes start with a placeable header with the key and a correct checksum.
 bool recognised(const uchar* bytes, qint64 size);

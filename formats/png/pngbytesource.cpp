@@ -1,6 +1,6 @@
 #include "formats/png/pngbytesource.h"
 
-#include "platform/stream.h"
+#include "base/stream.h"
 
 PngByteSource::PngByteSource(TStream& stream)
     : stream_(stream), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(PieceBytes))
@@ -9,7 +9,7 @@ PngByteSource::PngByteSource(TStream& stream)
 
 PngByteSource::~PngByteSource() = default;
 
-void PngByteSource::seek(qint64 position, std::uint64_t windowBytes)
+void PngByteSource::seek(std::int64_t position, std::uint64_t windowBytes)
 {
     stream_.seek(position, TStream::Origin::Begin);
     next_ = 0;
@@ -19,8 +19,8 @@ void PngByteSource::seek(qint64 position, std::uint64_t windowBytes)
 
 bool PngByteSource::refill()
 {
-    const qint64 wanted = qint64(std::min<std::uint64_t>(windowLeft_, PieceBytes));
-    const qint64 got = wanted > 0 ? stream_.read(buffer_.get(), wanted) : 0;
+    const std::int64_t wanted = std::int64_t(std::min<std::uint64_t>(windowLeft_, PieceBytes));
+    const std::int64_t got = wanted > 0 ? stream_.read(buffer_.get(), wanted) : 0;
     next_ = 0;
     end_ = got > 0 ? std::size_t(got) : 0;
     if (windowLeft_ != Unbounded)

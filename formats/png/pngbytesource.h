@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QtGlobal>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -68,7 +66,7 @@ public:
 
     // Moves the stream to position and reads on from there no more than windowBytes in all,
     // dropping what was buffered.
-    void seek(qint64 position, std::uint64_t windowBytes);
+    void seek(std::int64_t position, std::uint64_t windowBytes);
 
 private:
     static constexpr std::uint64_t Unbounded = std::numeric_limits<std::uint64_t>::max();

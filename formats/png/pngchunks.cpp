@@ -1,8 +1,8 @@
 #include "formats/png/pngchunks.h"
 
+#include "base/stream.h"
 #include "formats/png/pngbytesource.h"
-#include "pixels/bytefields.h"
-#include "platform/stream.h"
+#include "raster/bytefields.h"
 
 #include <zlib.h>
 
@@ -92,7 +92,7 @@ enum class ImageData { Before, Inside, After };
 std::optional<PngFault> check(TStream& stream, Layout& layout)
 {
     layout = Layout();
-    const std::uint64_t fileBytes = std::uint64_t(std::max<qint64>(0, stream.remaining()));
+    const std::uint64_t fileBytes = std::uint64_t(std::max<std::int64_t>(0, stream.remaining()));
     PngByteSource source(stream);
     std::array<std::uint8_t, Signature.size()> signature{};
     if (fileBytes < Signature.size() || !source.read(signature.data(), signature.size()) || signature != Signature)

@@ -1,10 +1,10 @@
 #include "formats/png/pngcodec.h"
 
+#include "base/stream.h"
 #include "formats/png/pngchunks.h"
-#include "formats/png/pngencoder.h"
 #include "formats/png/pngerrors.h"
 #include "formats/png/pngformat.h"
-#include "platform/stream.h"
+#include "formats/png/pngwriter.h"
 
 #include <algorithm>
 
@@ -12,27 +12,25 @@ namespace {
 
 constexpr const char* Extensions[] = {"png"};
 
-bool signature(QByteArrayView head)
+bool signature(std::span<const unsigned char> head)
 {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(head.data());
-    return head.size() >= qsizetype(PngChunks::Signature.size())
-           && std::equal(PngChunks::Signature.begin(), PngChunks::Signature.end(), bytes);
+    return head.size() >= PngChunks::Signature.size()
+           && std::equal(PngChunks::Signature.begin(), PngChunks::Signature.end(), head.begin());
 }
 
-CodecImage read(TStream& stream, CodecForm form)
+RasterImage read(TStream& stream, CodecForm form)
 {
     return PngFormat::read(stream, form);
 }
 
-void write(TStream& stream, const CodecImage& image, const CodecWriteSettings&)
+void write(TStream& stream, const RasterImage& image, const CodecWriteSettings&)
 {
-    if (image.pixels.isNull())
-        raiseFault(PngWriteFault::EmptyImage,
-                   {QString::number(image.size.width()), QString::number(image.size.height())});
-    const std::optional<QByteArray> encoded = PngEncoder::encode(image.pixels);
+    if (!image.hasPixels())
+        raiseFault(PngWriteFault::EmptyImage, {image.width(), image.height()});
+    const std::optional<std::vector<unsigned char>> encoded = PngWriter::encode(image);
     if (!encoded)
         raiseFault(PngWriteFault::EncodeFailed);
-    stream.writeBuffer(encoded->constData(), encoded->size());
+    stream.writeBuffer(encoded->data(), std::int64_t(encoded->size()));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "formats/png/pngdecoder.h"
 
 #include "formats/png/pngbytesource.h"
-#include "imaging/imagelimits.h"
+#include "raster/imagelimits.h"
 
 #include <zlib.h>
 
@@ -109,7 +109,7 @@ void setUp(Session& session, Output output)
         if (keyColor)
             png_set_tRNS_to_alpha(png);
         const bool alpha = keyColor || (colorType & PNG_COLOR_MASK_ALPHA) != 0;
-        // Format_ARGB32 is a native 32-bit 0xAARRGGBB.
+        // Argb::Color is a native 32-bit 0xAARRGGBB.
         if constexpr (std::endian::native == std::endian::little) {
             if (!alpha)
                 png_set_filler(png, 0xff, PNG_FILLER_AFTER);
@@ -210,7 +210,7 @@ InflateVerdict inflateImageData(TStream& stream, std::int64_t fileStart, const s
         if (z.avail_in == 0 && (spanLeft > 0 || next < imageData.size())) {
             if (spanLeft == 0) {
                 const PngChunks::Span& span = imageData[next++];
-                source.seek(fileStart + qint64(span.offset), span.length);
+                source.seek(fileStart + std::int64_t(span.offset), span.length);
                 spanLeft = span.length;
             }
             const std::span<const std::uint8_t> piece = source.next(spanLeft);

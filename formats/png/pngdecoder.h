@@ -19,7 +19,7 @@ class TStream;
 namespace PngDecoder {
 
 enum class Output {
-    // 32 bits per pixel as QImage's Format_ARGB32 lays them out: 8 bits per channel (16-bit
+    // 32 bits per pixel as Argb::Color (raster/argb.h): 8 bits per channel (16-bit
     // samples scaled with rounding), no gamma correction, a tRNS colour turned into alpha 0
     // and every other pixel given alpha 255 unless the image has its own alpha channel.
     Argb32,

@@ -14,19 +14,22 @@ constexpr FailureEntry WriteFaults[] = {
 
 } // namespace
 
+const FailureFamily PngFaults{"png", Faults};
+const FailureFamily PngWriteFaults{"png-write", WriteFaults};
+
 void raiseFault(PngFault fault)
 {
-    raiseEntry(Faults[std::size_t(fault)]);
+    PngFaults.raise(std::size_t(fault));
 }
 
 void raiseFault(PngWriteFault fault, std::initializer_list<FailureArgument> args)
 {
-    raiseEntry(WriteFaults[std::size_t(fault)], args);
+    PngWriteFaults.raise(std::size_t(fault), args);
 }
 
 void raisePngZlibError(int zlibCode)
 {
     constexpr int DataErrorCode = 3;
     const int index = zlibCode < 0 && -zlibCode < int(std::size(PngZlibDescriptions)) ? -zlibCode : DataErrorCode;
-    raiseEntry(Faults[std::size_t(PngFault::ZLIBError)], {QString::fromLatin1(PngZlibDescriptions[index])});
+    PngFaults.raise(std::size_t(PngFault::ZLIBError), {PngZlibDescriptions[index]});
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/exceptions.h"
-#include "platform/failuretable.h"
+#include "base/failuretable.h"
 
 #include <initializer_list>
 
@@ -67,6 +66,8 @@ enum class PngFault {
     VISTREL_PNG_FAULTS(VISTREL_FAILURE_CAUSE)
 };
 
+extern const FailureFamily PngFaults;
+
 // Raises the failure class of fault with its message.
 [[noreturn]] void raiseFault(PngFault fault);
 
@@ -82,6 +83,8 @@ VISTREL_PNG_WRITE_FAULTS(VISTREL_FAILURE_CLASS)
 enum class PngWriteFault {
     VISTREL_PNG_WRITE_FAULTS(VISTREL_FAILURE_CAUSE)
 };
+
+extern const FailureFamily PngWriteFaults;
 
 // Raises the failure class of fault with its message, placeholders filled from args in turn.
 [[noreturn]] void raiseFault(PngWriteFault fault, std::initializer_list<FailureArgument> args = {});

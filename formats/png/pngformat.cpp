@@ -1,12 +1,12 @@
 #include "formats/png/pngformat.h"
 
+#include "base/platformfaults.h"
+#include "base/stream.h"
 #include "formats/png/pngbytesource.h"
 #include "formats/png/pngchunks.h"
 #include "formats/png/pngdecoder.h"
 #include "formats/png/pngerrors.h"
-#include "imaging/imagelimits.h"
-#include "platform/platformfaults.h"
-#include "platform/stream.h"
+#include "raster/imagelimits.h"
 
 #include <zlib.h>
 
@@ -26,7 +26,7 @@ using PngChunks::Layout;
 // one within the image (a stream cut after the last row still lacks its end); if the stream is
 // sound and long enough, what libpng refused is the rows themselves (a filter type beyond 4),
 // reported as corrupt data.
-[[noreturn]] void raiseImageDataFailure(const Layout& layout, TStream& stream, qint64 fileStart)
+[[noreturn]] void raiseImageDataFailure(const Layout& layout, TStream& stream, std::int64_t fileStart)
 {
     const std::uint64_t expectedBytes = PngChunks::inflatedBytes(layout);
     const PngDecoder::InflateVerdict verdict =
@@ -51,7 +51,7 @@ bool imageDataCanFill(const Layout& layout)
 // Turns libpng's refusal of a file that passed the chunk check into the reader's failure for
 // its cause.
 [[noreturn]] void raiseDecodeFailure(const PngDecoder::Session& session, const Layout& layout, TStream& stream,
-                                     qint64 fileStart)
+                                     std::int64_t fileStart)
 {
     if (session.allocationFailed)
         raiseFault(PlatformFault::OutOfResources);
@@ -78,40 +78,40 @@ int samplesPerPixel(int colorType)
     }
 }
 
-// The entries of a palette image as 0xAARRGGBB, from PLTE with each entry's alpha from tRNS
-// (255 beyond its end), and the transparency they make: exactly one entry below 255 is the one
-// entry left out, any other tRNS gives each entry its own alpha.
-QList<QRgb> paletteEntries(const Layout& layout, CodecTransparency& transparency, QRgb& key)
+// The entries of a palette image, from PLTE with each entry's alpha from tRNS (255 beyond its
+// end), and the transparency they make: exactly one entry below 255 is the one entry left out,
+// any other tRNS gives each entry its own alpha.
+std::vector<Argb::Color> paletteEntries(const Layout& layout, Transparency& transparency, Argb::Color& key)
 {
     const std::uint8_t* const plte = layout.palette.data();
     const std::size_t entries = layout.palette.size() / 3;
     std::size_t translucent = 0;
-    QList<QRgb> table;
-    table.reserve(qsizetype(entries));
+    std::vector<Argb::Color> table;
+    table.reserve(entries);
     for (std::size_t i = 0; i < entries; ++i) {
         const bool inTrns = layout.hasTransparency && i < layout.transparency.size();
         const int alpha = inTrns ? layout.transparency[i] : 255;
         if (alpha < 255) {
             ++translucent;
-            key = QRgb(i);
+            key = Argb::Color(i);
         }
-        table.append(qRgba(plte[3 * i], plte[3 * i + 1], plte[3 * i + 2], alpha));
+        table.push_back(Argb::rgba(plte[3 * i], plte[3 * i + 1], plte[3 * i + 2], alpha));
     }
     // Entries of tRNS beyond PLTE make no colour, but count towards the rule.
     for (std::size_t i = entries; layout.hasTransparency && i < layout.transparency.size(); ++i) {
         if (layout.transparency[i] < 255) {
             ++translucent;
-            key = QRgb(i);
+            key = Argb::Color(i);
         }
     }
-    transparency = !layout.hasTransparency ? CodecTransparency::None
-                   : translucent == 1      ? CodecTransparency::PaletteEntry
-                                           : CodecTransparency::Alpha;
+    transparency = !layout.hasTransparency ? Transparency::None
+                   : translucent == 1      ? Transparency::PaletteEntry
+                                           : Transparency::Alpha;
     return table;
 }
 
 // The tRNS colour of a grey or RGB image, opaque, at 8 bits per sample.
-QRgb keyColor(const Layout& layout)
+Argb::Color keyColor(const Layout& layout)
 {
     const auto sample = [&](std::size_t i) {
         const int value = layout.transparency[2 * i] << 8 | layout.transparency[2 * i + 1];
@@ -119,32 +119,32 @@ QRgb keyColor(const Layout& layout)
         return (value * 255 + largest / 2) / largest;
     };
     if (layout.colorType == PngChunks::Grey)
-        return qRgb(sample(0), sample(0), sample(0));
-    return qRgb(sample(0), sample(1), sample(2));
+        return Argb::rgb(sample(0), sample(0), sample(0));
+    return Argb::rgb(sample(0), sample(1), sample(2));
 }
 
 // The colours drawn for the entries of a palette image: with one entry left out, it has alpha 0
 // and every other entry is opaque.
-std::array<QRgb, 256> drawnColors(const QList<QRgb>& table, CodecTransparency transparency, QRgb key)
+std::array<Argb::Color, 256> drawnColors(const std::vector<Argb::Color>& table, Transparency transparency,
+                                         Argb::Color key)
 {
-    std::array<QRgb, 256> colors{};
-    for (qsizetype i = 0; i < table.size(); ++i) {
-        colors[std::size_t(i)] = table[i];
-        if (transparency == CodecTransparency::PaletteEntry)
-            colors[std::size_t(i)] = QRgb(i) == key ? (table[i] & RGB_MASK) : (table[i] | ~RGB_MASK);
+    std::array<Argb::Color, 256> colors{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        colors[i] = table[i];
+        if (transparency == Transparency::PaletteEntry)
+            colors[i] = Argb::Color(i) == key ? (table[i] & Argb::RgbMask) : Argb::opaque(table[i]);
     }
     return colors;
 }
 
 // Replaces the palette indices that libpng left at the start of each row (one byte per pixel)
 // by their colours, back to front so that no index is overwritten before it is read.
-void expandPalette(QImage& image, const std::array<QRgb, 256>& colors)
+void expandPalette(RasterImage& image, const std::array<Argb::Color, 256>& colors)
 {
     const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
-        uchar* const line = image.scanLine(y);
-        const uchar* const indices = line;
-        auto* const pixels = reinterpret_cast<QRgb*>(line);
+        const unsigned char* const indices = image.row(y);
+        Argb::Color* const pixels = image.colors(y);
         for (int x = width - 1; x >= 0; --x)
             pixels[x] = colors[indices[x]];
     }
@@ -152,10 +152,10 @@ void expandPalette(QImage& image, const std::array<QRgb, 256>& colors)
 
 // Whether every pixel of rows of indices (width bytes each at their start) names an entry of the
 // palette.
-bool indicesInside(const QImage& image, std::size_t entries)
+bool indicesInside(const RasterImage& image, std::size_t entries)
 {
     for (int y = 0; y < image.height(); ++y) {
-        const uchar* const line = image.constScanLine(y);
+        const unsigned char* const line = image.row(y);
         for (int x = 0; x < image.width(); ++x) {
             if (line[x] >= entries)
                 return false;
@@ -166,9 +166,9 @@ bool indicesInside(const QImage& image, std::size_t entries)
 
 } // namespace
 
-CodecImage read(TStream& stream, CodecForm form)
+RasterImage read(TStream& stream, CodecForm form)
 {
-    const qint64 fileStart = stream.position();
+    const std::int64_t fileStart = stream.position();
     ImageLimits::checkFileBytes(stream.remaining());
     Layout layout;
     if (const std::optional<PngFault> fault = PngChunks::check(stream, layout))
@@ -177,17 +177,17 @@ CodecImage read(TStream& stream, CodecForm form)
     ImageLimits::checkPixels(layout.width, layout.height);
     if (!imageDataCanFill(layout))
         raiseImageDataFailure(layout, stream, fileStart);
-    CodecImage result;
-    result.size = QSize(int(layout.width), int(layout.height));
-    result.bitsPerPixel = layout.bitDepth * samplesPerPixel(layout.colorType);
-    const bool palette = layout.colorType == PngChunks::Palette;
-    if (palette) {
-        result.palette = paletteEntries(layout, result.transparency, result.key);
+    std::vector<Argb::Color> palette;
+    Transparency transparency = Transparency::None;
+    Argb::Color key = 0;
+    const bool indexedFile = layout.colorType == PngChunks::Palette;
+    if (indexedFile) {
+        palette = paletteEntries(layout, transparency, key);
     } else if (layout.colorType == PngChunks::GreyAlpha || layout.colorType == PngChunks::RGBA) {
-        result.transparency = CodecTransparency::Alpha;
+        transparency = Transparency::Alpha;
     } else if (layout.hasTransparency) {
-        result.transparency = CodecTransparency::ColorKey;
-        result.key = keyColor(layout);
+        transparency = Transparency::ColorKey;
+        key = keyColor(layout);
     }
 
     stream.seek(fileStart, TStream::Origin::Begin);
@@ -195,27 +195,28 @@ CodecImage read(TStream& stream, CodecForm form)
     PngDecoder::SessionGuard guard;
     PngDecoder::Session& session = guard.session;
     if (!PngDecoder::readHeader(session, source,
-                                palette ? PngDecoder::Output::PaletteIndices : PngDecoder::Output::Argb32))
+                                indexedFile ? PngDecoder::Output::PaletteIndices : PngDecoder::Output::Argb32))
         raiseDecodeFailure(session, layout, stream, fileStart);
 
-    const bool indexed = palette && form == CodecForm::Stored;
-    const QImage::Format format = indexed                                                   ? QImage::Format_Indexed8
-                                  : result.transparency == CodecTransparency::None ? QImage::Format_RGB32
-                                                                                   : QImage::Format_ARGB32;
-    QImage image = ImageLimits::allocate(layout.width, layout.height, format);
+    const bool indexed = indexedFile && form == CodecForm::Stored;
+    const PixelLayout pixels = indexed                               ? PixelLayout::Indexed8
+                               : transparency == Transparency::None ? PixelLayout::Rgb32
+                                                                    : PixelLayout::Argb32;
+    RasterImage image = ImageLimits::allocate(layout.width, layout.height, pixels);
     std::vector<std::uint8_t*> rows(layout.height);
     for (std::uint32_t y = 0; y < layout.height; ++y)
-        rows[y] = image.scanLine(int(y));
+        rows[y] = image.row(int(y));
     if (!PngDecoder::readPixels(session, rows.data(), layout.height))
         raiseDecodeFailure(session, layout, stream, fileStart);
-    if (palette && !indicesInside(image, std::size_t(result.palette.size())))
+    if (indexedFile && !indicesInside(image, palette.size()))
         raiseFault(PngFault::InvalidPalette);
-    if (indexed)
-        image.setColorTable(result.palette);
-    else if (palette)
-        expandPalette(image, drawnColors(result.palette, result.transparency, result.key));
-    result.pixels = std::move(image);
-    return result;
+    if (indexedFile && !indexed)
+        expandPalette(image, drawnColors(palette, transparency, key));
+    image.palette = std::move(palette);
+    image.transparency = transparency;
+    image.key = key;
+    image.bitsPerPixel = layout.bitDepth * samplesPerPixel(layout.colorType);
+    return image;
 }
 
 } // namespace PngFormat

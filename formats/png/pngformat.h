@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/codec.h"
+#include "raster/codec.h"
 
 class TStream;
 
@@ -12,14 +12,14 @@ namespace PngFormat {
 // Reads the file from the stream's position to its end, in pieces: once to check it, once to
 // decode it. The transparency is the file's alone: a tRNS colour of a grey or RGB image is a
 // ColorKey, a tRNS with exactly one palette entry below 255 a PaletteEntry, any other tRNS and
-// an alpha channel Alpha. In CodecForm::Stored a palette image comes as its indices, its colour
-// table PLTE's entries with their tRNS alpha as stored; everything else, and every image in
-// CodecForm::Colours, as colours: Format_RGB32 when opaque, Format_ARGB32 otherwise, where a
-// ColorKey's pixels and a PaletteEntry's entry have alpha 0 and every other entry of such a
-// palette is opaque. Every fault of the file raises an EPNGError with the PNG reader's message
+// an alpha channel Alpha. The palette of a palette image is PLTE's entries with their tRNS alpha
+// as stored. In CodecForm::Stored a palette image comes as its indices (Indexed8); everything
+// else, and every image in CodecForm::Colours, as colours: Rgb32 when opaque, Argb32 otherwise,
+// where a ColorKey's pixels and a PaletteEntry's entry have alpha 0 and every other entry of such
+// a palette is opaque. Every fault of the file raises an EPNGError with the PNG reader's message
 // for its cause (a stream that delivers less than its size ends unexpectedly; a pixel naming an
 // entry beyond the palette is an invalid palette); an image or file beyond ImageLimits raises
 // EOutOfResources. Leaves the stream's position anywhere.
-CodecImage read(TStream& stream, CodecForm form);
+RasterImage read(TStream& stream, CodecForm form);
 
 } // namespace PngFormat

@@ -2,7 +2,10 @@
 
 #include <png.h>
 
+#include "raster/pixelforms.h"
+
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <new>
 
@@ -52,7 +55,7 @@ Plan planFor(const Picture& picture)
     Plan plan;
     for (int y = 0; y < picture.height; ++y)
         plan.rows.push_back(const_cast<png_bytep>(picture.firstRow + y * picture.rowBytes));
-    if (picture.layout == Layout::Rgba) {
+    if (picture.layout == Layout::ColorsWithAlpha) {
         plan.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
     } else if (picture.layout == Layout::Palette) {
         plan.colorType = PNG_COLOR_TYPE_PALETTE;
@@ -94,14 +97,28 @@ bool run(png_structp png, png_infop info, const Picture& picture, Plan& plan, st
     png_write_info(png, info);
     if (plan.bitDepth < 8)
         png_set_packing(png);
+    // Colours are native 32-bit 0xAARRGGBB: libpng turns them into the file's order of bytes.
+    if (picture.layout != Layout::Palette) {
+        const bool alpha = picture.layout == Layout::ColorsWithAlpha;
+        if constexpr (std::endian::native == std::endian::little) {
+            png_set_bgr(png);
+            if (!alpha)
+                png_set_filler(png, 0, PNG_FILLER_AFTER);
+        } else if (alpha) {
+            png_set_swap_alpha(png);
+        } else {
+            png_set_filler(png, 0, PNG_FILLER_BEFORE);
+        }
+    }
     png_write_image(png, plan.rows.data());
     png_write_end(png, nullptr);
     return true;
 }
 
+// Bytes a pixel in the file's rows.
 std::size_t bytesPerPixel(Layout layout)
 {
-    return layout == Layout::Rgba ? 4 : layout == Layout::Rgb ? 3 : 1;
+    return layout == Layout::ColorsWithAlpha ? 4 : layout == Layout::Colors ? 3 : 1;
 }
 
 } // namespace
@@ -131,6 +148,27 @@ std::optional<std::vector<unsigned char>> encode(const Picture& picture)
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
+}
+
+std::optional<std::vector<unsigned char>> encode(const RasterImage& image)
+{
+    if (!image.hasPixels())
+        return std::nullopt;
+    if (image.layout() == PixelLayout::Indexed8 && image.palette.empty()) {
+        RasterImage colors = image.copy();
+        colors.transparency = Transparency::None;
+        return encode(PixelForms::colors(std::move(colors)));
+    }
+    Picture picture;
+    picture.width = image.width();
+    picture.height = image.height();
+    picture.firstRow = image.bits();
+    picture.rowBytes = image.stride();
+    picture.layout = image.layout() == PixelLayout::Indexed8 ? Layout::Palette
+                     : image.layout() == PixelLayout::Argb32 ? Layout::ColorsWithAlpha
+                                                             : Layout::Colors;
+    picture.palette = image.palette;
+    return encode(picture);
 }
 
 } // namespace PngWriter

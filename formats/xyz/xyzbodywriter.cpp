@@ -1,11 +1,10 @@
 #include "formats/xyz/xyzbodywriter.h"
 
-#include "platform/compressionstream.h"
-#include "platform/exceptions.h"
-#include "platform/platformfaults.h"
-#include "platform/stream.h"
+#include "base/compressionstream.h"
+#include "base/platformfaults.h"
+#include "base/stream.h"
 
-#include <QtEndian>
+#include "raster/bytefields.h"
 
 #include <libdeflate.h>
 #include <zopfli/zopfli.h>
@@ -43,20 +42,20 @@ XYZBodyWriter::EncoderChoice XYZBodyWriter::encoderFor(int level)
 
 namespace {
 
-constexpr uchar ZlibMethod = 0x78; // deflate, 32 KiB window
+constexpr unsigned char ZlibMethod = 0x78; // deflate, 32 KiB window
 
 // The second header byte zlib writes at its level: FLEVEL in the top two bits (0 for 0 and 1,
 // 1 for 2 to 5, 2 for 6, 3 above), then the check bits that make the pair a multiple of 31.
-uchar zlibFlags(int level)
+unsigned char zlibFlags(int level)
 {
     const int recorded = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
     const int flags = recorded << 6;
-    return uchar(flags + (31 - (ZlibMethod * 256 + flags) % 31) % 31);
+    return (unsigned char)(flags + (31 - (ZlibMethod * 256 + flags) % 31) % 31);
 }
 
-void writeAll(TStream& destination, const uchar* bytes, qsizetype count)
+void writeAll(TStream& destination, const unsigned char* bytes, std::size_t count)
 {
-    if (destination.write(bytes, count) != count)
+    if (destination.write(bytes, std::int64_t(count)) != std::int64_t(count))
         raiseFault(PlatformFault::Write);
 }
 
@@ -65,7 +64,7 @@ void writeAll(TStream& destination, const uchar* bytes, qsizetype count)
 class XYZBodyWriter::Sink {
 public:
     virtual ~Sink() = default;
-    virtual void write(const uchar* bytes, qsizetype count) = 0;
+    virtual void write(const unsigned char* bytes, std::size_t count) = 0;
     virtual void finish() = 0;
 };
 
@@ -81,14 +80,14 @@ public:
         staging_[1] = zlibFlags(0);
     }
 
-    void write(const uchar* bytes, qsizetype count) override
+    void write(const unsigned char* bytes, std::size_t count) override
     {
         while (count > 0) {
             if (held_ == BlockBytes)
                 passOn(false);
-            const qsizetype piece = std::min(count, BlockBytes - held_);
-            std::memcpy(staging_.data() + DataAt + held_, bytes, size_t(piece));
-            adler_ = libdeflate_adler32(adler_, bytes, size_t(piece));
+            const std::size_t piece = std::min(count, BlockBytes - held_);
+            std::memcpy(staging_.data() + DataAt + held_, bytes, piece);
+            adler_ = libdeflate_adler32(adler_, bytes, piece);
             held_ += piece;
             bytes += piece;
             count -= piece;
@@ -98,38 +97,38 @@ public:
     void finish() override { passOn(true); }
 
 private:
-    static constexpr qsizetype BlockBytes = 65535;
-    static constexpr qsizetype DataAt = 2 + 5; // after the zlib header and a block's header
+    static constexpr std::size_t BlockBytes = 65535;
+    static constexpr std::size_t DataAt = 2 + 5; // after the zlib header and a block's header
 
     void passOn(bool last)
     {
-        uchar* block = staging_.data() + 2;
+        unsigned char* block = staging_.data() + 2;
         block[0] = last ? 1 : 0; // BFINAL, BTYPE 00
-        qToLittleEndian(quint16(held_), block + 1);
-        qToLittleEndian(quint16(~quint16(held_)), block + 3);
-        qsizetype end = DataAt + held_;
+        ByteFields::put16(block + 1, std::uint16_t(held_));
+        ByteFields::put16(block + 3, std::uint16_t(~std::uint16_t(held_)));
+        std::size_t end = DataAt + held_;
         if (last) {
-            qToBigEndian(quint32(adler_), staging_.data() + end);
+            ByteFields::put32be(staging_.data() + end, adler_);
             end += 4;
         }
-        const qsizetype start = headerWritten_ ? 2 : 0;
+        const std::size_t start = headerWritten_ ? 2 : 0;
         writeAll(destination_, staging_.data() + start, end - start);
         headerWritten_ = true;
         held_ = 0;
     }
 
     TStream& destination_;
-    std::array<uchar, DataAt + BlockBytes + 4> staging_;
-    qsizetype held_ = 0;
+    std::array<unsigned char, DataAt + BlockBytes + 4> staging_;
+    std::size_t held_ = 0;
     bool headerWritten_ = false;
-    quint32 adler_ = 1;
+    std::uint32_t adler_ = 1;
 };
 
 // zlib's own deflater, streaming.
 class ZlibSink final : public XYZBodyWriter::Sink {
 public:
     ZlibSink(TStream& destination, int level) : stream_(destination, level) {}
-    void write(const uchar* bytes, qsizetype count) override { stream_.write(bytes, count); }
+    void write(const unsigned char* bytes, std::size_t count) override { stream_.write(bytes, count); }
     void finish() override { stream_.finish(); }
 
 private:
@@ -139,13 +138,13 @@ private:
 // libdeflate and zopfli, which compress in one shot: the body is collected, then compressed whole.
 class WholeSink final : public XYZBodyWriter::Sink {
 public:
-    WholeSink(TStream& destination, XYZBodyWriter::EncoderChoice encoder, int recordedLevel, qsizetype bodyBytes)
+    WholeSink(TStream& destination, XYZBodyWriter::EncoderChoice encoder, int recordedLevel, std::size_t bodyBytes)
         : destination_(destination), encoder_(encoder), recordedLevel_(recordedLevel)
     {
         body_.reserve(size_t(bodyBytes));
     }
 
-    void write(const uchar* bytes, qsizetype count) override { body_.insert(body_.end(), bytes, bytes + count); }
+    void write(const unsigned char* bytes, std::size_t count) override { body_.insert(body_.end(), bytes, bytes + count); }
 
     void finish() override
     {
@@ -167,8 +166,8 @@ private:
         const std::unique_ptr<unsigned char, decltype(&std::free)> owned(out, &std::free);
         if (!out || size < 2)
             throw std::bad_alloc();
-        std::vector<uchar>().swap(body_);
-        writeAll(destination_, out, qsizetype(size));
+        std::vector<unsigned char>().swap(body_);
+        writeAll(destination_, out, size);
     }
 
     void finishWithLibdeflate()
@@ -178,24 +177,24 @@ private:
         if (!compressor)
             throw std::bad_alloc();
         const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), body_.size());
-        const auto out = std::make_unique_for_overwrite<uchar[]>(bound);
+        const auto out = std::make_unique_for_overwrite<unsigned char[]>(bound);
         const size_t size = libdeflate_zlib_compress(compressor.get(), body_.data(), body_.size(), out.get(), bound);
         if (size < 2)
-            raiseFault(PlatformFault::Compression, {QStringLiteral("libdeflate found no room")});
+            raiseFault(PlatformFault::Compression, {"libdeflate found no room"});
         out[1] = zlibFlags(recordedLevel_);
-        std::vector<uchar>().swap(body_);
-        writeAll(destination_, out.get(), qsizetype(size));
+        std::vector<unsigned char>().swap(body_);
+        writeAll(destination_, out.get(), std::size_t(size));
     }
 
     TStream& destination_;
     XYZBodyWriter::EncoderChoice encoder_;
     int recordedLevel_;
-    std::vector<uchar> body_;
+    std::vector<unsigned char> body_;
 };
 
 } // namespace
 
-XYZBodyWriter::XYZBodyWriter(TStream& destination, int level, qsizetype bodyBytes)
+XYZBodyWriter::XYZBodyWriter(TStream& destination, int level, std::size_t bodyBytes)
 {
     const XYZBodyWriter::EncoderChoice choice = encoderFor(level);
     switch (choice.encoder) {
@@ -214,7 +213,7 @@ XYZBodyWriter::XYZBodyWriter(TStream& destination, int level, qsizetype bodyByte
 
 XYZBodyWriter::~XYZBodyWriter() = default;
 
-void XYZBodyWriter::write(const uchar* bytes, qsizetype count)
+void XYZBodyWriter::write(const unsigned char* bytes, std::size_t count)
 {
     sink_->write(bytes, count);
 }

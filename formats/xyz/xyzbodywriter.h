@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QtGlobal>
+#include <cstddef>
+#include <cstdint>
 
 #include <memory>
 
@@ -35,7 +36,7 @@ public:
     static constexpr int ZopfliLevel = 13;
     static constexpr int ZopfliIterations = 15;
 
-    enum class Encoder : quint8 { Stored, Zlib, Libdeflate, Zopfli };
+    enum class Encoder : std::uint8_t { Stored, Zlib, Libdeflate, Zopfli };
     struct EncoderChoice {
         Encoder encoder;
         int level; // the encoder's own level
@@ -44,12 +45,12 @@ public:
     static EncoderChoice encoderFor(int level);
 
     // level from -1 to ZopfliLevel.
-    XYZBodyWriter(TStream& destination, int level, qsizetype bodyBytes);
+    XYZBodyWriter(TStream& destination, int level, std::size_t bodyBytes);
     XYZBodyWriter(const XYZBodyWriter&) = delete;
     XYZBodyWriter& operator=(const XYZBodyWriter&) = delete;
     ~XYZBodyWriter();
 
-    void write(const uchar* bytes, qsizetype count);
+    void write(const unsigned char* bytes, std::size_t count);
     void finish();
 
     class Sink;

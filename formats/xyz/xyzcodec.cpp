@@ -1,9 +1,11 @@
 #include "formats/xyz/xyzcodec.h"
 
+#include "base/memorystream.h"
 #include "formats/xyz/xyzbodywriter.h"
+#include "formats/xyz/xyzformat.h"
 #include "formats/xyz/xyzreader.h"
 #include "formats/xyz/xyzwriter.h"
-#include "platform/memorystream.h"
+#include "raster/pixelforms.h"
 
 #include <algorithm>
 
@@ -11,38 +13,32 @@ namespace {
 
 constexpr const char* Extensions[] = {"xyz"};
 
-bool signature(QByteArrayView head)
+bool signature(std::span<const unsigned char> head)
 {
-    return head.startsWith(QByteArrayView(XYZReader::Magic, sizeof XYZReader::Magic));
+    return head.size() >= sizeof XYZFormat::Magic
+           && std::equal(std::begin(XYZFormat::Magic), std::end(XYZFormat::Magic), head.begin());
 }
 
-QSize headerSize(QByteArrayView head)
+ImageSides headerSize(std::span<const unsigned char> head)
 {
-    TMemoryStream header(head.first(std::min<qsizetype>(head.size(), 8)).toByteArray());
+    TSpanStream header(head.first(std::min(head.size(), XYZFormat::HeaderBytes)));
     return XYZReader::readHeader(header);
 }
 
-CodecImage read(TStream& stream, CodecForm form)
+RasterImage read(TStream& stream, CodecForm form)
 {
-    XYZReader::Decoded decoded =
-        XYZReader::read(stream, form == CodecForm::Stored ? XYZReader::Pixels::Indices : XYZReader::Pixels::Colours);
-    CodecImage image;
-    image.size = QSize(decoded.width, decoded.height);
-    image.pixels = std::move(decoded.image);
-    image.palette = std::move(decoded.palette);
-    image.bitsPerPixel = 8;
+    RasterImage image = XYZReader::read(stream);
+    if (form == CodecForm::Colours)
+        return PixelForms::colors(std::move(image));
     return image;
 }
 
-void write(TStream& stream, const CodecImage& image, const CodecWriteSettings& settings)
+void write(TStream& stream, const RasterImage& image, const CodecWriteSettings& settings)
 {
-    if (image.pixels.isNull() || image.pixels.format() == QImage::Format_Indexed8) {
-        const QList<QRgb> palette = image.pixels.isNull() ? image.palette : image.pixels.colorTable();
-        XYZWriter::writeIndexed(stream, image.size, image.pixels, palette, settings.level);
-        return;
-    }
-    XYZWriter::write(stream, image.size, image.pixels.convertToFormat(QImage::Format_RGB32), image.palette,
-                     settings.level);
+    if (!image.hasPixels() || image.layout() == PixelLayout::Indexed8)
+        XYZWriter::writeIndexed(stream, image, image.palette, settings.level);
+    else
+        XYZWriter::write(stream, image, image.palette, settings.level);
 }
 
 } // namespace

@@ -8,7 +8,9 @@ constexpr FailureEntry Faults[] = {
 
 } // namespace
 
+const FailureFamily XYZFaults{"xyz", Faults};
+
 void raiseFault(XYZFault fault, std::initializer_list<FailureArgument> args)
 {
-    raiseEntry(Faults[std::size_t(fault)], args);
+    XYZFaults.raise(std::size_t(fault), args);
 }

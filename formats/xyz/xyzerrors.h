@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/exceptions.h"
-#include "platform/failuretable.h"
+#include "base/failuretable.h"
 
 #include <initializer_list>
 
@@ -31,6 +30,8 @@ VISTREL_EXCEPTION(EXYZWriteError, Exception);
 enum class XYZFault {
     VISTREL_XYZ_FAULTS(VISTREL_FAILURE_CAUSE)
 };
+
+extern const FailureFamily XYZFaults;
 
 // Raises the failure class of fault with its texts, placeholders filled from args in turn.
 [[noreturn]] void raiseFault(XYZFault fault, std::initializer_list<FailureArgument> args = {});

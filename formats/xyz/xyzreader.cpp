@@ -1,13 +1,15 @@
 #include "formats/xyz/xyzreader.h"
 
+#include "base/decompressionstream.h"
+#include "base/hugepages.h"
+#include "base/stream.h"
 #include "formats/xyz/xyzerrors.h"
-#include "formats/xyz/xyzwholebody.h"
-#include "imaging/imagelimits.h"
-#include "platform/decompressionstream.h"
-#include "platform/stream.h"
+#include "raster/imagelimits.h"
+
+#include <libdeflate.h>
 
 #include <algorithm>
-#include <array>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -15,80 +17,82 @@ namespace XYZReader {
 
 namespace {
 
-constexpr qint64 PaletteBytes = XYZBody::PaletteBytes;
-// Pixel indices are inflated in pieces of this size and expanded through the palette at once.
-constexpr qint64 PieceBytes = 256 * 1024;
+using XYZFormat::PaletteBytes;
 
-} // namespace
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
 
-QSize readHeader(TStream& source)
+// Inflates the zlib stream compressed into out; true only when the stream uses every compressed
+// byte, its Adler-32 matches and it fills out exactly.
+bool inflateExactly(std::span<const unsigned char> compressed, unsigned char* out, std::size_t capacity)
 {
-    unsigned char header[XYZBody::HeaderBytes];
-    const qint64 got = source.read(header, sizeof header);
-    const std::optional<XYZBody::Sides> sides = XYZBody::sides(header, size_t(std::max<qint64>(got, 0)));
-    if (!sides)
-        raiseFault(XYZFault::Header);
-    return QSize(sides->width, sides->height);
+    thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
+        libdeflate_alloc_decompressor());
+    if (!decompressor)
+        return false;
+    std::size_t usedIn = 0, madeOut = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(decompressor.get(), compressed.data(),
+                                                                   compressed.size(), out, capacity, &usedIn, &madeOut);
+    return result == LIBDEFLATE_SUCCESS && usedIn == compressed.size() && madeOut == capacity;
 }
 
-namespace {
-
-Decoded readFile(TStream& source, Pixels pixels, bool wholeFirst)
+// The whole way: the stream from the source's position to its end inflated in one piece into
+// the room before the rows and the rows, packed, which then move to their places, the last
+// first, so that no row is overwritten before it has moved. Answers the palette when the stream
+// ends with the source's last byte and holds exactly the body; otherwise nothing, the source
+// back at its position and the rows undefined.
+std::optional<XYZFormat::Palette> readWhole(TStream& source, ImageSides sides, const Rows& rows)
 {
-    const QSize sides = readHeader(source);
-    Decoded decoded;
-    decoded.width = sides.width();
-    decoded.height = sides.height();
+    if (rows.leadingRoom < PaletteBytes)
+        return std::nullopt;
+    const std::int64_t start = source.position();
+    const std::int64_t compressedBytes = source.size() - start;
+    const std::uint64_t bodyBytes = XYZFormat::bodyBytes(sides);
+    if (compressedBytes <= 0 || std::uint64_t(compressedBytes) > XYZFormat::wholeBound(bodyBytes))
+        return std::nullopt;
 
-    const qint64 pixelCount = qint64(decoded.width) * decoded.height;
-    ImageLimits::checkPixels(decoded.width, decoded.height);
-    const bool indices = pixels == Pixels::Indices;
-    // Indices get the palette's room in front, so that a body inflated whole lands in place.
-    if (pixelCount > 0 && indices)
-        decoded.image = ImageLimits::allocate(decoded.width, decoded.height, QImage::Format_Indexed8, PaletteBytes);
-    else if (pixelCount > 0)
-        decoded.image = ImageLimits::allocate(decoded.width, decoded.height, QImage::Format_RGB32);
-
-    if (wholeFirst && XYZWholeBody::read(source, decoded.image, decoded.palette)) {
-        if (indices && pixelCount > 0)
-            decoded.image.setColorTable(decoded.palette);
-        return decoded;
+    std::span<const unsigned char> compressed = source.heldRest();
+    HugePages::Buffer fetched;
+    if (compressed.size() != std::size_t(compressedBytes)) {
+        fetched = HugePages::allocate(std::size_t(compressedBytes));
+        if (!fetched || source.read(fetched.get(), compressedBytes) != compressedBytes) {
+            source.setPosition(start);
+            return std::nullopt;
+        }
+        compressed = {fetched.get(), std::size_t(compressedBytes)};
     }
+    unsigned char* const body = rows.first - PaletteBytes;
+    if (!inflateExactly(compressed, body, std::size_t(bodyBytes))) {
+        source.setPosition(start);
+        return std::nullopt;
+    }
+    const XYZFormat::Palette palette = XYZFormat::palette(body);
+    const std::ptrdiff_t width = sides.width;
+    if (rows.stride != width) {
+        for (std::ptrdiff_t y = sides.height - 1; y > 0; --y)
+            std::memmove(rows.first + y * rows.stride, rows.first + y * width, std::size_t(width));
+    }
+    source.setPosition(start + compressedBytes);
+    return palette;
+}
 
+XYZFormat::Palette readChunks(TStream& source, ImageSides sides, const Rows& rows)
+{
     TDecompressionStream body(source);
-    uchar paletteBytes[PaletteBytes];
-    if (body.read(paletteBytes, PaletteBytes) != PaletteBytes)
+    unsigned char paletteBytes[PaletteBytes];
+    if (body.read(paletteBytes, PaletteBytes) != std::int64_t(PaletteBytes))
         raiseFault(XYZFault::Palette);
-    const std::array<QRgb, 256> colors = XYZBody::palette(paletteBytes);
-    decoded.palette = QList<QRgb>(colors.begin(), colors.end());
-
-    if (indices && pixelCount > 0) {
-        decoded.image.setColorTable(decoded.palette);
-        // Format_Indexed8 rows are padded to 4 bytes: each row is inflated straight into its line.
-        for (int y = 0; y < decoded.height; ++y) {
-            if (body.read(decoded.image.scanLine(y), decoded.width) != decoded.width)
-                raiseFault(XYZFault::FileSize);
-        }
-    } else if (pixelCount > 0) {
-        // Format_RGB32 rows are 4 x width bytes with no padding: the pixels are one run.
-        QRgb* out = reinterpret_cast<QRgb*>(decoded.image.bits());
-        const auto indices = std::make_unique<uchar[]>(size_t(std::min(pixelCount, PieceBytes)));
-        for (qint64 done = 0; done < pixelCount;) {
-            const qint64 wanted = std::min(pixelCount - done, PieceBytes);
-            const qint64 got = body.read(indices.get(), wanted);
-            for (qint64 i = 0; i < got; ++i)
-                out[done + i] = colors[indices[size_t(i)]];
-            if (got < wanted)
-                raiseFault(XYZFault::FileSize);
-            done += got;
-        }
+    const XYZFormat::Palette palette = XYZFormat::palette(paletteBytes);
+    for (int y = 0; y < sides.height && sides.width > 0; ++y) {
+        if (body.read(rows.first + std::ptrdiff_t(y) * rows.stride, sides.width) != sides.width)
+            raiseFault(XYZFault::FileSize);
     }
 
     // The last pixel may have been read while the Adler-32 still runs past the fetched chunk.
     if (!body.ended() && body.inputUsedUp() && source.position() < source.size() && !body.fetchAndVerifyEnd())
         raiseFault(XYZFault::FileSize);
-    const qint64 size = source.size();
-    if (source.position() < size)
+    if (source.position() < source.size())
         raiseFault(XYZFault::FileSize);
     // A stream that goes on after the last pixel is most often a damaged one that still yields
     // the palette and the pixels, wrong ones: what the file holds of the rest is inflated for its
@@ -98,23 +102,60 @@ Decoded readFile(TStream& source, Pixels pixels, bool wholeFirst)
     // from a damaged one and is refused.
     if (!body.ended()) {
         using Rest = TDecompressionStream::Rest;
-        const Rest rest = body.discardFetchedRest(PaletteBytes + pixelCount);
+        const Rest rest = body.discardFetchedRest(std::int64_t(XYZFormat::bodyBytes(sides)));
         if (rest == Rest::DataCutOff || rest == Rest::BeyondLimit)
             raiseFault(XYZFault::FileSize);
     }
-    return decoded;
+    return palette;
+}
+
+XYZFormat::Palette readBodyOf(TStream& source, ImageSides sides, const Rows& rows, bool wholeFirst)
+{
+    if (wholeFirst) {
+        if (const std::optional<XYZFormat::Palette> palette = readWhole(source, sides, rows))
+            return *palette;
+    }
+    return readChunks(source, sides, rows);
+}
+
+RasterImage readFile(TStream& source, bool wholeFirst)
+{
+    const ImageSides sides = readHeader(source);
+    ImageLimits::checkPixels(sides.width, sides.height);
+    // The palette's room in front, so that a body inflated whole lands in place.
+    RasterImage image = ImageLimits::allocate(sides.width, sides.height, PixelLayout::Indexed8, PaletteBytes);
+    const Rows rows{image.bits(), image.stride(), image.hasPixels() ? PaletteBytes : 0};
+    const XYZFormat::Palette palette = readBodyOf(source, sides, rows, wholeFirst && image.hasPixels());
+    image.palette.assign(palette.begin(), palette.end());
+    image.bitsPerPixel = 8;
+    return image;
 }
 
 } // namespace
 
-Decoded read(TStream& source, Pixels pixels)
+ImageSides readHeader(TStream& source)
 {
-    return readFile(source, pixels, true);
+    unsigned char header[XYZFormat::HeaderBytes];
+    const std::int64_t got = source.read(header, sizeof header);
+    const std::optional<ImageSides> sides = XYZFormat::sides({header, std::size_t(std::max<std::int64_t>(got, 0))});
+    if (!sides)
+        raiseFault(XYZFault::Header);
+    return *sides;
 }
 
-Decoded readChunked(TStream& source, Pixels pixels)
+XYZFormat::Palette readBody(TStream& source, ImageSides sides, const Rows& rows)
 {
-    return readFile(source, pixels, false);
+    return readBodyOf(source, sides, rows, sides.width > 0 && sides.height > 0);
+}
+
+RasterImage read(TStream& source)
+{
+    return readFile(source, true);
+}
+
+RasterImage readChunked(TStream& source)
+{
+    return readFile(source, false);
 }
 
 } // namespace XYZReader

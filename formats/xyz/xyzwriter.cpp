@@ -1,140 +1,127 @@
 #include "formats/xyz/xyzwriter.h"
 
+#include "base/stream.h"
 #include "formats/xyz/xyzbodywriter.h"
 #include "formats/xyz/xyzerrors.h"
-#include "formats/xyz/xyzreader.h"
-#include "pixels/imagecolors.h"
-#include "pixels/palettemapper.h"
-#include "platform/stream.h"
+#include "formats/xyz/xyzformat.h"
+#include "raster/bytefields.h"
+#include "raster/imagecolors.h"
+#include "raster/palettemapper.h"
 
-#include <QtEndian>
-
+#include <algorithm>
 #include <memory>
 
 namespace XYZWriter {
 
 namespace {
 
-constexpr int MaxSide = 65535;
-constexpr int PaletteEntries = 256;
-// Pixels are mapped to indices in pieces of this many and handed to the deflater at once.
-constexpr qsizetype PiecePixels = 256 * 1024;
+using XYZFormat::PaletteEntries;
 
-QList<QRgb> palette332()
+std::vector<Argb::Color> palette332()
 {
-    QList<QRgb> entries;
+    std::vector<Argb::Color> entries;
     for (int i = 0; i < PaletteEntries; ++i)
-        entries.append(qRgb(((i >> 5) & 7) * 255 / 7, ((i >> 2) & 7) * 255 / 7, (i & 3) * 255 / 3));
+        entries.push_back(Argb::rgb(((i >> 5) & 7) * 255 / 7, ((i >> 2) & 7) * 255 / 7, (i & 3) * 255 / 3));
     return entries;
 }
 
-void writeChecked(TStream& destination, const void* bytes, qint64 count)
+void writeChecked(TStream& destination, const void* bytes, std::int64_t count)
 {
     if (destination.write(bytes, count) != count)
         raiseFault(XYZFault::Write);
 }
 
-} // namespace
-
-FilePalette filePalette(const QImage& image, const QList<QRgb>& palette)
+// Raises EXYZWriteError unless the header can hold the picture's size.
+void checkSize(const RasterImage& image)
 {
-    FilePalette result;
-    if (!palette.isEmpty())
-        result.entries = palette.first(std::min<qsizetype>(palette.size(), PaletteEntries));
-    else
-        result.entries = ImageColors::firstSeen(image, PaletteEntries).value_or(QList<QRgb>());
-    if (result.entries.isEmpty() && !image.isNull())
-        result.entries = palette332();
-    result.usable = result.entries.size();
-    while (result.entries.size() < PaletteEntries)
-        result.entries.append(qRgb(0, 0, 0));
-    return result;
-}
-
-namespace {
-
-// Raises EXYZWriteError unless the file can hold size and image has that size where it has pixels.
-void checkSize(QSize size, const QImage& image)
-{
-    if (size.width() > MaxSide || size.height() > MaxSide)
-        raiseFault(XYZFault::SideTooLong, {QString::number(size.width()), QString::number(size.height())});
-    const bool hasPixels = size.width() > 0 && size.height() > 0;
-    if (size.width() < 0 || size.height() < 0 || (hasPixels && image.size() != size))
+    if (image.width() > XYZFormat::MaxSide || image.height() > XYZFormat::MaxSide)
+        raiseFault(XYZFault::SideTooLong, {image.width(), image.height()});
+    if (image.width() < 0 || image.height() < 0)
         raiseFault(XYZFault::Write);
 }
 
-void writeHeader(TStream& destination, QSize size)
+void writeHeader(TStream& destination, const RasterImage& image)
 {
-    writeChecked(destination, XYZReader::Magic, sizeof XYZReader::Magic);
-    uchar side[2];
-    qToLittleEndian(quint16(size.width()), side);
+    writeChecked(destination, XYZFormat::Magic, sizeof XYZFormat::Magic);
+    unsigned char side[2];
+    ByteFields::put16(side, std::uint16_t(image.width()));
     writeChecked(destination, side, 2);
-    qToLittleEndian(quint16(size.height()), side);
+    ByteFields::put16(side, std::uint16_t(image.height()));
     writeChecked(destination, side, 2);
 }
 
 // The palette, entries beyond those given black.
-void writePalette(XYZBodyWriter& body, const QList<QRgb>& entries)
+void writePalette(XYZBodyWriter& body, std::span<const Argb::Color> entries)
 {
-    uchar paletteBytes[3 * PaletteEntries] = {};
-    for (qsizetype i = 0; i < std::min<qsizetype>(entries.size(), PaletteEntries); ++i) {
-        paletteBytes[3 * i] = uchar(qRed(entries[i]));
-        paletteBytes[3 * i + 1] = uchar(qGreen(entries[i]));
-        paletteBytes[3 * i + 2] = uchar(qBlue(entries[i]));
+    unsigned char paletteBytes[XYZFormat::PaletteBytes] = {};
+    for (std::size_t i = 0; i < std::min<std::size_t>(entries.size(), PaletteEntries); ++i) {
+        paletteBytes[3 * i] = (unsigned char)Argb::red(entries[i]);
+        paletteBytes[3 * i + 1] = (unsigned char)Argb::green(entries[i]);
+        paletteBytes[3 * i + 2] = (unsigned char)Argb::blue(entries[i]);
     }
     body.write(paletteBytes, sizeof paletteBytes);
 }
 
-// The palette's bytes and one index for each pixel.
-qsizetype bodyBytes(QSize size)
+std::size_t bodyBytes(const RasterImage& image)
 {
-    return 3 * PaletteEntries + qsizetype(std::max(size.width(), 0)) * std::max(size.height(), 0);
+    return std::size_t(XYZFormat::bodyBytes({image.width(), image.height()}));
 }
 
 } // namespace
 
-void write(TStream& destination, QSize size, const QImage& source, const QList<QRgb>& palette, int level)
+FilePalette filePalette(const RasterImage& image, std::span<const Argb::Color> palette)
 {
-    checkSize(size, source);
-    QImage image;
-    if (size.width() > 0 && size.height() > 0)
-        image = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
+    FilePalette result;
+    if (!palette.empty())
+        result.entries.assign(palette.begin(), palette.begin() + std::min<std::size_t>(palette.size(), PaletteEntries));
+    else
+        result.entries = ImageColors::firstSeen(image, PaletteEntries).value_or(std::vector<Argb::Color>());
+    if (result.entries.empty() && image.hasPixels())
+        result.entries = palette332();
+    result.usable = result.entries.size();
+    result.entries.resize(PaletteEntries, Argb::rgb(0, 0, 0));
+    return result;
+}
+
+void write(TStream& destination, const RasterImage& image, std::span<const Argb::Color> palette, int level)
+{
+    checkSize(image);
     const FilePalette file = filePalette(image, palette);
 
-    writeHeader(destination, size);
-    XYZBodyWriter body(destination, level, bodyBytes(size));
+    writeHeader(destination, image);
+    XYZBodyWriter body(destination, level, bodyBytes(image));
     writePalette(body, file.entries);
-    const qsizetype pixelCount = qsizetype(image.width()) * image.height();
-    if (pixelCount > 0) {
-        PaletteMapper mapper(file.entries.first(file.usable));
-        // Format_RGB32 rows are 4 x width bytes with no padding: the pixels are one run.
-        const QRgb* pixels = reinterpret_cast<const QRgb*>(image.constBits());
-        const auto indices = std::make_unique<uchar[]>(size_t(std::min(pixelCount, PiecePixels)));
-        for (qsizetype done = 0; done < pixelCount;) {
-            const qsizetype count = std::min(pixelCount - done, PiecePixels);
-            mapper.map(pixels + done, indices.get(), count);
-            body.write(indices.get(), count);
-            done += count;
+    if (image.hasPixels()) {
+        PaletteMapper mapper(std::span(file.entries).first(file.usable));
+        const bool indexed = image.layout() == PixelLayout::Indexed8;
+        const std::array<Argb::Color, 256> table = indexed ? image.colorTable() : std::array<Argb::Color, 256>{};
+        const auto colors = std::make_unique<Argb::Color[]>(indexed ? std::size_t(image.width()) : 0);
+        const auto indices = std::make_unique<unsigned char[]>(std::size_t(image.width()));
+        for (int y = 0; y < image.height(); ++y) {
+            const Argb::Color* row = image.colors(y);
+            if (indexed) {
+                std::transform(image.row(y), image.row(y) + image.width(), colors.get(),
+                               [&](unsigned char index) { return table[index]; });
+                row = colors.get();
+            }
+            mapper.map(row, indices.get(), std::size_t(image.width()));
+            body.write(indices.get(), image.width());
         }
     }
     body.finish();
 }
 
-void writeIndexed(TStream& destination, QSize size, const QImage& indices, const QList<QRgb>& palette,
-                  int level)
+void writeIndexed(TStream& destination, const RasterImage& indices, std::span<const Argb::Color> palette, int level)
 {
-    checkSize(size, indices);
-    const bool hasPixels = size.width() > 0 && size.height() > 0;
-    if ((hasPixels && indices.format() != QImage::Format_Indexed8) || palette.size() > PaletteEntries)
+    checkSize(indices);
+    if ((indices.hasPixels() && indices.layout() != PixelLayout::Indexed8) || palette.size() > PaletteEntries)
         raiseFault(XYZFault::Write);
 
-    writeHeader(destination, size);
-    XYZBodyWriter body(destination, level, bodyBytes(size));
+    writeHeader(destination, indices);
+    XYZBodyWriter body(destination, level, bodyBytes(indices));
     writePalette(body, palette);
-    if (hasPixels) {
-        for (int y = 0; y < size.height(); ++y)
-            body.write(indices.constScanLine(y), size.width());
-    }
+    for (int y = 0; indices.hasPixels() && y < indices.height(); ++y)
+        body.write(indices.row(y), indices.width());
     body.finish();
 }
 

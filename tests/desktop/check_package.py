@@ -10,15 +10,20 @@ information (I:), pedantic (P:) and overridden (O:) tags are listed. Then the de
 (desktop-file-validate, one main category, files passed, no MIME types claimed), square icons and
 the AppStream metainfo (appstreamcli validate --no-net); and, all packages extracted into
 SCRATCH_DIR (dpkg-deb -x), the window and the converter answer --version from there, the
-converter converts, the thumbnailer writes a PNG, a plain Qt program (READXYZ) reads XYZ_FILE
-through the plugin found there and gdk-pixbuf's query tool lists the packed loader. The
+converter converts (a metafile through the packed player), the thumbnailer writes a PNG, a plain
+Qt program (READXYZ) reads XYZ_FILE through the plugin found there and gdk-pixbuf's query tool
+lists the packed loader. The converter's package and the adapters' depend on no Qt library. The
 gdk-pixbuf loader's and the GIMP plug-in's packages are checked where the build packs them."""
 import glob, gzip, os, shutil, struct, subprocess, sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from metafiles import placeable_wmf, png_size  # noqa: E402
 
 VERSION = '1.0.0-1'
 PLUGIN = 'usr/lib/x86_64-linux-gnu/qt6/plugins/imageformats/libvistrel2000-xyz.so'
 PIXBUF_LOADER = 'usr/lib/x86_64-linux-gnu/gdk-pixbuf-2.0/2.10.0/loaders/libpixbufloader-xyz.so'
 GIMP_PLUG_IN = 'usr/lib/gimp/2.0/plug-ins/file-xyz/file-xyz'
+METAFILE_PLAYER = 'usr/lib/x86_64-linux-gnu/vistrel2000/metafileplayer.so'
 
 
 def papers(package):
@@ -43,14 +48,20 @@ PACKAGES = {
         'architecture': 'amd64',
         'files': ['usr/bin/vistrel-xyz',
                   'usr/bin/vistrel-xyz-thumbnailer',
-                  'usr/libexec/vistrel2000/vistrel-xyz',
-                  'usr/libexec/vistrel2000/vistrel-xyz-thumbnailer',
                   'usr/share/thumbnailers/vistrel-xyz.thumbnailer',
                   'usr/share/man/man1/vistrel-xyz.1.gz',
                   'usr/share/man/man1/vistrel-xyz-thumbnailer.1.gz'],
-        'depends': [f'vistrel2000-mime (= {VERSION})', 'libimagequant0', 'libqt6gui6', 'zlib1g', 'libc6'],
-        'binaries': ['usr/bin/vistrel-xyz', 'usr/bin/vistrel-xyz-thumbnailer',
-                     'usr/libexec/vistrel2000/vistrel-xyz', 'usr/libexec/vistrel2000/vistrel-xyz-thumbnailer'],
+        'depends': [f'vistrel2000-mime (= {VERSION})', 'libimagequant0', 'libpng16-16', 'libjpeg62-turbo', 'zlib1g',
+                    'libc6'],
+        'recommends': [f'vistrel2000-metafile-player (= {VERSION})'],
+        'binaries': ['usr/bin/vistrel-xyz', 'usr/bin/vistrel-xyz-thumbnailer'],
+        'without_qt': True,
+    },
+    'vistrel2000-metafile-player': {
+        'architecture': 'amd64',
+        'files': [METAFILE_PLAYER],
+        'depends': ['libqt6gui6', 'libqt6core6', 'libc6'],
+        'binaries': [METAFILE_PLAYER],
     },
     'qt6-image-formats-plugin-xyz': {
         'architecture': 'amd64',
@@ -68,15 +79,17 @@ PACKAGES = {
     'vistrel2000-pixbuf-loader': {
         'architecture': 'amd64',
         'files': [PIXBUF_LOADER],
-        'depends': [f'vistrel2000-mime (= {VERSION})', 'libgdk-pixbuf-2.0-0', 'libqt6gui6', 'zlib1g', 'libc6'],
+        'depends': [f'vistrel2000-mime (= {VERSION})', 'libgdk-pixbuf-2.0-0', 'zlib1g', 'libc6'],
         'binaries': [PIXBUF_LOADER],
+        'without_qt': True,
         'optional': 'gdkpixbuf',
     },
     'vistrel2000-gimp-plugin': {
         'architecture': 'amd64',
         'files': [GIMP_PLUG_IN],
-        'depends': ['libgimp2.0', 'libqt6gui6', 'zlib1g', 'libc6'],
+        'depends': ['libgimp2.0', 'zlib1g', 'libc6'],
         'binaries': [GIMP_PLUG_IN],
+        'without_qt': True,
         'optional': 'gimp',
     },
 }
@@ -92,6 +105,14 @@ def check(condition, message):
 
 def run(args, **kw):
     return subprocess.run(args, capture_output=True, text=True, **kw)
+
+
+def relations(fields, name):
+    """The packages a relation field (Depends, Recommends) of dpkg-deb -f names."""
+    for line in fields.splitlines():
+        if line.startswith(name + ':'):
+            return [d.strip() for d in line.split(':', 1)[1].split(',')]
+    return []
 
 
 def check_lintian(deb, package):
@@ -172,6 +193,14 @@ def check_programs(root, scratch, readxyz, xyz_file):
     thumbnail = os.path.join(scratch, 'thumbnail.png')
     made = run([os.path.join(root, 'usr/bin/vistrel-xyz-thumbnailer'), '128', xyz_file, thumbnail], env=env)
     check(made.returncode == 0 and os.path.isfile(thumbnail), f'thumbnailer: {made.stderr}')
+    # A metafile goes through the player of its own package, found beside the converter.
+    wmf = os.path.join(scratch, 'frame.wmf')
+    with open(wmf, 'wb') as f:
+        f.write(placeable_wmf())
+    played = os.path.join(scratch, 'frame.png')
+    converted = run([os.path.join(root, 'usr/bin/vistrel-xyz'), wmf, played], env=env)
+    check(converted.returncode == 0 and png_size(played) == (96, 48),
+          f'converter on a metafile through the packed player: {converted.stderr}')
 
     plugins = os.path.join(root, 'usr/lib/x86_64-linux-gnu/qt6/plugins')
     without = run([readxyz, xyz_file], env=env)
@@ -228,14 +257,20 @@ def main():
         want = set(wanted['files'] + papers(package))
         check(files == want, f'{package} holds {sorted(files - want)} too, lacks {sorted(want - files)}')
 
-        fields = run(['dpkg-deb', '-f', deb, 'Package', 'Version', 'Architecture', 'Depends'], check=True).stdout
+        fields = run(['dpkg-deb', '-f', deb, 'Package', 'Version', 'Architecture', 'Depends', 'Recommends'],
+                     check=True).stdout
         print('  ' + fields.strip().replace('\n', '\n  '))
         check(f'Package: {package}\n' in fields and f'Version: {VERSION}\n' in fields
               and f'Architecture: {wanted["architecture"]}\n' in fields, f'{package} fields:\n{fields}')
-        depends = [d.strip() for d in fields.split('Depends:', 1)[-1].split(',')] if 'Depends:' in fields else []
+        depends = relations(fields, 'Depends')
         for needed in wanted['depends']:
             check(any(d == needed or d.split(' ')[0] == needed for d in depends),
                   f'{package}: Depends names no {needed}: {depends}')
+        if wanted.get('without_qt'):
+            check(not any(d.startswith('libqt') for d in depends), f'{package} depends on Qt: {depends}')
+        recommends = relations(fields, 'Recommends')
+        for wished in wanted.get('recommends', []):
+            check(wished in recommends, f'{package}: Recommends names no {wished}: {recommends}')
         synopsis = run(['dpkg-deb', '-f', deb, 'Description'], check=True).stdout.splitlines()
         check(all(len(line) <= 80 for line in synopsis), f'{package}: description lines over 80 columns')
         check(not synopsis[0].lower().startswith(('a ', 'an ', 'the ')), f'{package}: synopsis {synopsis[0]!r}')

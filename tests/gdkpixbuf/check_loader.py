@@ -6,7 +6,8 @@
 Installs the loader and the MIME type into a scratch prefix, writes a loaders.cache there with
 gdk-pixbuf-query-loaders (the system's loaders and ours) and runs itself again with
 GDK_PIXBUF_MODULE_FILE and XDG_DATA_DIRS naming them: Debian's gdk-pixbuf picks a loader by the
-MIME type GIO sees in the file, so the type must be known. Then:
+MIME type GIO sees in the file, so the type must be known. The loader, which runs inside every
+GTK program that opens a picture, must link no Qt library. Then:
  - every good file loads from its name, and through a GdkPixbufLoader fed in pieces of 1 and of
    4096 bytes, with the pixels that Python's zlib decodes from it (RGB, no alpha); size-prepared
    comes once with the header's size, as soon as 8 bytes reach the loader (a GdkPixbufLoader not
@@ -52,6 +53,9 @@ def prepare(build, scratch, query_loaders, system_dir):
     module_file = os.path.join(scratch, 'loaders.cache')
     with open(module_file, 'w') as f:
         f.write(cache)
+    libraries = subprocess.run(['ldd', ours[0]], check=True, capture_output=True, text=True).stdout
+    if 'libQt' in libraries:
+        raise SystemExit(f'{ours[0]} links Qt:\n{libraries}')
     files = os.path.join(scratch, 'files')
     os.makedirs(files)
     home = os.path.join(scratch, 'home')

@@ -5,7 +5,8 @@
 
 Installs the plug-in into a scratch prefix and gives GIMP a private profile (GIMP2_DIRECTORY)
 whose gimprc puts that prefix's plug-in folder on the plug-in path, beside Script-Fu alone (the
-other system plug-ins would only slow the start). Then, in one run of gimp-console:
+other system plug-ins would only slow the start); the plug-in, started by GIMP for each call,
+must link no Qt library. Then, in one run of gimp-console:
  - each good file (built here, and FIXTURE) opened with file-xyz-load and exported with
    file-xyz-save at the level it was made with is the same file, byte for byte; one opened with
    gimp-file-load by its extension and by its magic, and exported with gimp-file-save, keeps its
@@ -75,6 +76,9 @@ def main():
     installed = glob.glob(os.path.join(prefix, 'lib', '**', 'plug-ins', 'file-xyz', 'file-xyz'), recursive=True)
     if len(installed) != 1:
         raise SystemExit(f'plug-ins/file-xyz/file-xyz not installed once under {prefix}: {installed}')
+    libraries = subprocess.run(['ldd', installed[0]], check=True, capture_output=True, text=True).stdout
+    if 'libQt' in libraries:
+        raise SystemExit(f'{installed[0]} links Qt:\n{libraries}')
     plug_ins = os.path.dirname(os.path.dirname(installed[0]))
     system = os.path.join(scratch, 'system-plug-ins', 'script-fu')
     os.makedirs(system)

@@ -6,7 +6,7 @@
 #include "formats/metafile/player/metabitmap.h"
 #include "formats/metafile/player/metacanvas.h"
 #include "formats/metafile/player/metaobjectreader.h"
-#include "pixels/rasterdraw.h"
+#include "imaging/rasterdraw.h"
 
 #include <QPainter>
 

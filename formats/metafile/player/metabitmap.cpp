@@ -3,8 +3,8 @@
 #include "formats/dib/dibdecoder.h"
 #include "formats/dib/dibheader.h"
 #include "formats/metafile/metalimits.h"
-#include "imaging/imagingfaults.h"
-#include "platform/exceptions.h"
+#include "imaging/qtraster.h"
+#include "raster/imagingfaults.h"
 
 #include <algorithm>
 
@@ -20,9 +20,10 @@ QImage decode(const MetaRecord& record, qint64 headerOffset, qint64 bitsOffset, 
         const DibHeader::Header header = DibHeader::read(dib, available, ImagingFault::InvalidMetafile);
         if (header.width * header.height > MetaLimits::MaxBitmapPixels)
             return {};
-        const QList<QRgb> palette = DibHeader::readPalette(dib, available, header);
-        const qint64 start = std::min(std::max(bitsOffset - headerOffset, header.tablesBytes()), available);
-        return DibDecoder::decodePixels(header, palette, dib + start, available - start, header.height, alpha);
+        const std::vector<Argb::Color> palette = DibHeader::readPalette(dib, available, header);
+        const qint64 start = std::min<qint64>(std::max<qint64>(bitsOffset - headerOffset, header.tablesBytes()), available);
+        return QtRaster::toQImage(
+            DibDecoder::decodePixels(header, palette, dib + start, available - start, header.height, alpha));
     } catch (const Exception&) {
         return {};
     }

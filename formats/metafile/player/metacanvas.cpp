@@ -4,7 +4,7 @@
 #include "formats/metafile/metalimits.h"
 #include "formats/metafile/player/charsetdecoder.h"
 #include "formats/metafile/player/metatext.h"
-#include "pixels/rasterdraw.h"
+#include "imaging/rasterdraw.h"
 
 #include <QBrush>
 #include <QPainter>

@@ -1,1 +1,1 @@
-#include "formats/png/pngobject.h"
+#include "kinds/pngobject.h"

@@ -1,1 +1,2 @@
-#include "formats/bmp/bitmap.h"
+#include "imaging/graphic.h"
+#include "formats/bmp/bmpcodec.h"

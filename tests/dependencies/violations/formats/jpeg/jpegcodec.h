@@ -1,0 +1,2 @@
+#include "raster/codec.h"
+#include "formats/png/pngcodec.h"

@@ -1,2 +1,0 @@
-#include "imaging/graphic.h"
-#include "formats/png/pngobject.h"

@@ -1,0 +1,3 @@
+#include "formats/dib/dibheader.h"
+#include "imaging/qtraster.h"
+#include <QPainter>

@@ -1,0 +1,3 @@
+#include "formats/xyz/xyzformat.h"
+#include <QImage>
+#include <vector>

@@ -1,2 +1,0 @@
-#include "formats/bmp/bitmap.h"
-#include "formats/dib/dibheader.h"

@@ -1,0 +1,2 @@
+#include "formats/xyz/xyzcodec.h"
+#include "formats/png/pngcodec.h"

@@ -1,0 +1,2 @@
+#include "formats/bmp/bmpformat.h"
+#include "imaging/graphic.h"
