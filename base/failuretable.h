@@ -70,6 +70,19 @@ struct FailureFamily {
 #define VISTREL_FAILURE_ENTRY(Cause, Class, Message, Shell) {Message, Shell, &raiseFailure<Class>},
 #define VISTREL_FAILURE_CLASS(Cause, Class, Message, Shell) VISTREL_EXCEPTION(Class, Exception);
 
+// The definitions of a family, in its .cpp file: the table of its list made with entry (one of
+// the ENTRY pieces), the FailureFamily object name under familyName, and its raiseFault(Cause,
+// arguments).
+#define VISTREL_DEFINE_FAILURE_FAMILY(name, familyName, LIST, entry, Cause)                        \
+    namespace {                                                                                    \
+    constexpr FailureEntry name##Entries[] = {LIST(entry)};                                        \
+    }                                                                                              \
+    const FailureFamily name{familyName, name##Entries};                                           \
+    void raiseFault(Cause fault, std::initializer_list<FailureArgument> args)                      \
+    {                                                                                              \
+        name.raise(std::size_t(fault), args);                                                      \
+    }
+
 // The same pieces for a family that lists (cause, class, message) alone: its messages are shown
 // in English programs (GTK's, GIMP's) and serve as the shell's text too.
 #define VISTREL_FAILURE_CAUSE_ONE_TEXT(Cause, Class, Message) VISTREL_FAILURE_CAUSE(Cause, Class, Message, Message)

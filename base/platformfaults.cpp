@@ -1,19 +1,7 @@
 #include "base/platformfaults.h"
 
-namespace {
-
-constexpr FailureEntry Faults[] = {
-    VISTREL_PLATFORM_FAULTS(VISTREL_FAILURE_ENTRY)
-};
-
-} // namespace
-
-const FailureFamily PlatformFaults{"platform", Faults};
-
-void raiseFault(PlatformFault fault, std::initializer_list<FailureArgument> args)
-{
-    PlatformFaults.raise(std::size_t(fault), args);
-}
+VISTREL_DEFINE_FAILURE_FAMILY(PlatformFaults, "platform", VISTREL_PLATFORM_FAULTS,
+                              VISTREL_FAILURE_ENTRY, PlatformFault)
 
 std::string faultText(PlatformFault fault)
 {

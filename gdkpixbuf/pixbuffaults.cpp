@@ -1,19 +1,7 @@
 #include "gdkpixbuf/pixbuffaults.h"
 
-namespace {
-
-constexpr FailureEntry Faults[] = {
-    VISTREL_PIXBUF_FAULTS(VISTREL_FAILURE_ENTRY_ONE_TEXT)
-};
-
-} // namespace
-
-const FailureFamily PixbufFaults{"pixbuf", Faults};
-
-void raiseFault(PixbufFault fault, std::initializer_list<FailureArgument> args)
-{
-    PixbufFaults.raise(std::size_t(fault), args);
-}
+VISTREL_DEFINE_FAILURE_FAMILY(PixbufFaults, "pixbuf", VISTREL_PIXBUF_FAULTS,
+                              VISTREL_FAILURE_ENTRY_ONE_TEXT, PixbufFault)
 
 std::string faultText(PixbufFault fault)
 {

@@ -1,19 +1,7 @@
 #include "gimp/gimpfaults.h"
 
-namespace {
-
-constexpr FailureEntry Faults[] = {
-    VISTREL_GIMP_FAULTS(VISTREL_FAILURE_ENTRY_ONE_TEXT)
-};
-
-} // namespace
-
-const FailureFamily GimpFaults{"gimp", Faults};
-
-void raiseFault(GimpFault fault, std::initializer_list<FailureArgument> args)
-{
-    GimpFaults.raise(std::size_t(fault), args);
-}
+VISTREL_DEFINE_FAILURE_FAMILY(GimpFaults, "gimp", VISTREL_GIMP_FAULTS,
+                              VISTREL_FAILURE_ENTRY_ONE_TEXT, GimpFault)
 
 std::string faultText(GimpFault fault)
 {

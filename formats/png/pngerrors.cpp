@@ -8,24 +8,17 @@ constexpr FailureEntry Faults[] = {
     VISTREL_PNG_FAULTS(VISTREL_FAILURE_ENTRY)
 };
 
-constexpr FailureEntry WriteFaults[] = {
-    VISTREL_PNG_WRITE_FAULTS(VISTREL_FAILURE_ENTRY)
-};
-
 } // namespace
 
 const FailureFamily PngFaults{"png", Faults};
-const FailureFamily PngWriteFaults{"png-write", WriteFaults};
 
 void raiseFault(PngFault fault)
 {
     PngFaults.raise(std::size_t(fault));
 }
 
-void raiseFault(PngWriteFault fault, std::initializer_list<FailureArgument> args)
-{
-    PngWriteFaults.raise(std::size_t(fault), args);
-}
+VISTREL_DEFINE_FAILURE_FAMILY(PngWriteFaults, "png-write", VISTREL_PNG_WRITE_FAULTS, VISTREL_FAILURE_ENTRY,
+                              PngWriteFault)
 
 void raisePngZlibError(int zlibCode)
 {
