@@ -146,35 +146,6 @@ std::optional<RasterImage> readStream(TStream& stream, const Codec* fallback, Co
     return (shown ? shown : fallback)->read(stream, form);
 }
 
-namespace {
-
-// What cannot be made ready (a player that is not installed) fails again, with its reason, when a
-// file that needs it is read; the other files are read all the same.
-void prepare(const Codec& codec)
-{
-    if (!codec.prepare)
-        return;
-    try {
-        codec.prepare();
-    } catch (const Exception&) {
-    }
-}
-
-} // namespace
-
-void prepareFor(std::span<const std::filesystem::path> fileNames)
-{
-    for (const std::filesystem::path& fileName : fileNames) {
-        if (fileName == "-") {
-            for (const Entry& entry : Entries)
-                prepare(entry.codec);
-            return;
-        }
-        if (const Codec* codec = codecForFile(fileName))
-            prepare(*codec);
-    }
-}
-
 void finishReading()
 {
     for (const Entry& entry : Entries) {

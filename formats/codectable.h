@@ -68,21 +68,15 @@ RasterImage readFile(const std::filesystem::path& fileName, CodecForm form,
 std::optional<RasterImage> readStream(TStream& stream, const Codec* fallback, CodecForm form,
                                       const std::function<void(const Codec&)>& renamed = {});
 
-// Makes ready what reading files of these names needs beyond the core (Codec::prepare): for
-// each file whose first bytes or name choose such a codec, and for "-" (standard input, whose
-// bytes are not known yet), every such codec. Looks at each file's first bytes only. Call on the
-// main thread before reading on others. Raises nothing: what cannot be made ready (a player that
-// is not installed) fails with its reason when a file that needs it is read.
-void prepareFor(std::span<const std::filesystem::path> fileNames);
-
-// Undoes what prepareFor() made ready (Qt's application object of the metafile player), on the
-// main thread once the program reads no more.
+// Undoes what reading made ready beyond the core (the metafile player's Qt), once the program
+// reads no more.
 void finishReading();
 
-// prepareFor() for as long as it lives, then finishReading(): make one in main().
+// Calls finishReading() when it ends: one in main() of a program that reads through the table,
+// so that what the player made is undone before the program's own end.
 class Reading {
 public:
-    explicit Reading(std::span<const std::filesystem::path> fileNames) { prepareFor(fileNames); }
+    Reading() = default;
     Reading(const Reading&) = delete;
     Reading& operator=(const Reading&) = delete;
     ~Reading() { finishReading(); }

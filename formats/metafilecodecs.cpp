@@ -16,12 +16,15 @@ constexpr const char* EmfExtensions[] = {"emf"};
 std::once_flag prepared;
 std::atomic<bool> preparedOnce = false;
 
-void prepare()
+// The player made ready once, by whichever thread reads the first metafile.
+const VistrelMetafilePlayer& preparedPlayer()
 {
-    std::call_once(prepared, [] {
-        MetafilePlayers::player().prepare();
+    const VistrelMetafilePlayer& player = MetafilePlayers::player();
+    std::call_once(prepared, [&] {
+        player.prepare();
         preparedOnce = true;
     });
+    return player;
 }
 
 void finish()
@@ -46,8 +49,7 @@ private:
 RasterImage read(TStream& stream, CodecForm)
 {
     const ByteBuffer file = ImageLimits::readRest(stream);
-    prepare();
-    const VistrelMetafilePlayer& player = MetafilePlayers::player();
+    const VistrelMetafilePlayer& player = preparedPlayer();
     VistrelMetafileFailure failure{};
     void* metafile = nullptr;
     int width = 0, height = 0;
@@ -65,5 +67,5 @@ RasterImage read(TStream& stream, CodecForm)
 
 } // namespace
 
-constinit const Codec WmfCodec{"WMF", WmfExtensions, MetafileSignatures::wmf, nullptr, read, nullptr, 0, 0, prepare, finish};
-constinit const Codec EmfCodec{"EMF", EmfExtensions, MetafileSignatures::emf, nullptr, read, nullptr, 0, 0, prepare, finish};
+constinit const Codec WmfCodec{"WMF", WmfExtensions, MetafileSignatures::wmf, nullptr, read, nullptr, 0, 0, finish};
+constinit const Codec EmfCodec{"EMF", EmfExtensions, MetafileSignatures::emf, nullptr, read, nullptr, 0, 0, finish};

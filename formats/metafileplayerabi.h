@@ -26,11 +26,10 @@ struct VistrelMetafileFailure {
 
 struct VistrelMetafilePlayer {
     int abiVersion;
-    // Makes ready what playing needs (Qt's application object, for fonts), on the calling thread:
-    // the program's main thread, before it reads on others.
+    // Makes ready what playing needs (Qt's application object, for fonts), from any thread, once
+    // before the first open().
     void (*prepare)(void);
-    // Undoes what prepare() made (Qt's application object), on the same thread, once the program
-    // reads no more.
+    // Undoes what prepare() made, once the program reads no more.
     void (*finish)(void);
     // Reads the metafile of size bytes (a copy is kept). 1 with *metafile set and its frame in
     // pixels on success; 0 with failure filled otherwise.

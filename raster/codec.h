@@ -58,11 +58,8 @@ struct Codec {
     // 0 for none.
     int smallestLevel = 0;
     // Where reading needs more than the core (a metafile's player, which draws with Qt and is
-    // loaded when first needed): makes it ready. Call on the main thread before reading on
-    // others; reading prepares by itself where this was not called. nullptr for the others.
-    void (*prepare)() = nullptr;
-    // Undoes what prepare() made, on the thread that prepared, once the program reads no more;
-    // nullptr where prepare is.
+    // loaded and made ready when first needed): undoes what reading made ready, once the program
+    // reads no more (CodecTable::Reading); nullptr for the others.
     void (*finish)() = nullptr;
 
     bool matches(std::span<const unsigned char> head) const { return signature && signature(head); }

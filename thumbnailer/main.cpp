@@ -62,7 +62,7 @@ void writePng(const RasterImage& thumbnail, const std::filesystem::path& output)
 int thumbnail(int size, const std::string& input, const std::filesystem::path& output)
 {
     const std::filesystem::path inputPath(input);
-    const CodecTable::Reading reading(std::span(&inputPath, 1));
+    const CodecTable::Reading reading;
     RasterImage picture = CodecTable::readFile(inputPath, CodecForm::Stored);
     if (!picture.hasPixels())
         return failWith(input + ": the picture has no pixels (" + std::to_string(picture.width()) + " x "

@@ -65,10 +65,7 @@ int main(int argc, char* argv[])
         break;
     }
 
-    std::vector<std::filesystem::path> read;
-    for (const CommandLine::Job& job : parsed.jobs)
-        read.push_back(job.input);
-    const CodecTable::Reading reading(read);
+    const CodecTable::Reading reading;
 
     const bool folderRun = !parsed.folder.empty();
     std::vector<std::string> inputs, outputs;

@@ -3,41 +3,43 @@
 #include "base/exceptions.h"
 #include "base/platformfaults.h"
 #include "formats/metafile/metafileformat.h"
+#include "formats/metafile/qtthread.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string_view>
 
 namespace {
 
-void dropQtMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+// Where the program has no Qt application object, the player's own thread holds one and does
+// every painting (qtthread.h). Kept to the process's end when finish() is not called: a thread
+// still holding Qt then ends with the process.
+QtThread* qtThread = nullptr;
 
-// The application object prepare() made, where the program had none.
-QGuiApplication* ownApplication = nullptr;
-
-// Metafiles draw text, and Qt's fonts need a QGuiApplication: one on the offscreen platform
-// (fonts, no display) where the program has none. The programs report on standard error only
-// what they were asked to do and why a file failed: Qt's own notes are not for their users.
 void prepare()
 {
-    if (QCoreApplication::instance())
-        return;
-    qInstallMessageHandler(dropQtMessages);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "vistrel2000";
-    static char* argv[] = {name, nullptr};
-    ownApplication = new QGuiApplication(argc, argv);
+    if (!QCoreApplication::instance() && !qtThread)
+        qtThread = new QtThread;
 }
 
 void finish()
 {
-    delete ownApplication;
-    ownApplication = nullptr;
+    delete qtThread;
+    qtThread = nullptr;
+}
+
+// Runs work where Qt's work happens: on the player's own thread where it has one, else here.
+void paintingThread(const std::function<void()>& work)
+{
+    if (qtThread)
+        qtThread->run(work);
+    else
+        work();
 }
 
 void copyText(char* field, std::size_t room, std::string_view text)
@@ -80,18 +82,21 @@ int guarded(VistrelMetafileFailure* failure, Work&& work)
 int open(const unsigned char* bytes, size_t size, void** metafile, int* width, int* height,
          VistrelMetafileFailure* failure)
 {
-    return guarded(failure, [&] {
+    const auto read = [&] {
         auto* loaded = new LoadedMetafile(
             MetafileFormat::read(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size))));
         *metafile = loaded;
         *width = loaded->frame.width();
         *height = loaded->frame.height();
-    });
+    };
+    int done = 0;
+    paintingThread([&] { done = guarded(failure, read); });
+    return done;
 }
 
 int render(void* metafile, unsigned char* pixels, ptrdiff_t stride, VistrelMetafileFailure* failure)
 {
-    return guarded(failure, [&] {
+    const auto play = [&] {
         const auto& loaded = *static_cast<const LoadedMetafile*>(metafile);
         const QSize frame = loaded.frame;
         QImage target(pixels, frame.width(), frame.height(), stride, QImage::Format_ARGB32_Premultiplied);
@@ -105,7 +110,10 @@ int render(void* metafile, unsigned char* pixels, ptrdiff_t stride, VistrelMetaf
             for (int y = 0; y < frame.height(); ++y)
                 std::memcpy(pixels + y * stride, target.constScanLine(y), std::size_t(frame.width()) * 4);
         }
-    });
+    };
+    int done = 0;
+    paintingThread([&] { done = guarded(failure, play); });
+    return done;
 }
 
 void close(void* metafile)
