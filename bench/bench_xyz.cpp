@@ -170,8 +170,8 @@ void printReadPeak(const QByteArray& file, const char* label)
     const std::int64_t peak = residentKiB("VmHWM:");
     const std::int64_t imageKiB = image.image().sizeInBytes() / 1024;
     const std::int64_t fileKiB = file.size() / 1024;
-    std::printf("%s: peak beyond the decoded image and the file %lld KiB (decoded image %lld KiB, file %lld KiB)\n",
-                label, (long long)(peak - before - imageKiB - fileKiB), (long long)imageKiB, (long long)fileKiB);
+    std::printf("%s: peak beyond the decoded image %lld KiB (decoded image %lld KiB, file in memory already %lld KiB)\n",
+                label, (long long)(peak - before - imageKiB), (long long)imageKiB, (long long)fileKiB);
 }
 
 } // namespace

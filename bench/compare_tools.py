@@ -15,8 +15,8 @@ ratio (ours / theirs):
   - one 320 x 240 palette PNG file to a new XYZ file (aim: at most 1.3 times the floor);
   - a 128-pixel thumbnail of it, a new file (aim: at most 1.5 times the floor's conversion);
   - gdk-pixbuf-thumbnailer -s 128 of the XYZ file through our loader against the same picture as
-    PNG through Debian's (where the loader is built and gdk-pixbuf-thumbnailer installed): time
-    and peak memory (aim: at most 1.2 each);
+    PNG through Debian's (where the loader is built and gdk-pixbuf-thumbnailer and /usr/bin/time
+    are installed): time and peak memory (aim: at most 1.2 each);
   - 1,000 such files to PNG, our batch on every core against one single-threaded call of the
     floor over all of them (aim: at most 0.5), or against xyz2png called once a file;
   - the same 1,000 PNG files back to XYZ against png2xyz, where given;
@@ -51,15 +51,15 @@ def timed(args, repeats=REPEATS, new=None):
 
 
 def peak_kib(args, repeats=REPEATS, env=None):
-    """The median peak resident memory of args, in KiB."""
+    """The median peak resident memory of args, in KiB, as /usr/bin/time measures it (a child of
+    this Python would count Python's own pages from before its exec)."""
     peaks = []
     for _ in range(repeats):
-        process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-        _, status, usage = os.wait4(process.pid, 0)
-        process.returncode = os.waitstatus_to_exitcode(status)
-        if process.returncode != 0:
-            raise SystemExit(f'{args} failed: {process.returncode}')
-        peaks.append(usage.ru_maxrss)
+        result = subprocess.run(['/usr/bin/time', '-f', '%M', *args], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, text=True, env=env)
+        if result.returncode != 0:
+            raise SystemExit(f'{args} failed: {result.returncode}')
+        peaks.append(int(result.stderr.split()[-1]))
     return statistics.median(peaks)
 
 
@@ -72,12 +72,13 @@ def pixbuf_environment(build, scratch):
                             capture_output=True, text=True).stdout.strip()
     ours = os.path.join(build, 'gdkpixbuf-loaders', 'libpixbufloader-xyz.so')
     source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    if not (query and system and os.path.exists(ours) and shutil.which('gdk-pixbuf-thumbnailer')):
+    if not (query and system and os.path.exists(ours) and shutil.which('gdk-pixbuf-thumbnailer')
+            and os.path.exists('/usr/bin/time')):
         return None
     mime = os.path.join(scratch, 'share', 'mime')
     os.makedirs(os.path.join(mime, 'packages'))
     shutil.copy(os.path.join(source, 'resources', 'vistrel2000-mime.xml'), os.path.join(mime, 'packages'))
-    subprocess.run(['update-mime-database', mime], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(['update-mime-database', mime], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     cache = os.path.join(scratch, 'loaders.cache')
     with open(cache, 'w') as f:
         f.write(subprocess.run([query] + sorted(glob.glob(os.path.join(system, '*.so'))) + [ours],
@@ -131,10 +132,11 @@ def main():
         report('one 320 x 240 XYZ to PNG, a new file', ours, theirs, name, '(aim <= 1.3)')
         ours = timed([thumbnailer, '128', one, out], new=out)
         report('its 128-pixel thumbnail, a new file', ours, theirs, name, '(aim <= 1.5)')
-        back = os.path.join(scratch, 'back.xyz')
+        palette_png, back = os.path.join(scratch, 'palette.png'), os.path.join(scratch, 'back.xyz')
+        subprocess.run([converter, one, palette_png], check=True)
         peer_back = options.png2xyz
-        theirs = timed([peer_back, out, back] if peer_back else [floor_back, out, back], new=back)
-        ours = timed([converter, out, back], new=back)
+        theirs = timed([peer_back, palette_png, back] if peer_back else [floor_back, palette_png, back], new=back)
+        ours = timed([converter, palette_png, back], new=back)
         report('one 320 x 240 palette PNG to XYZ, a new file', ours, theirs, 'png2xyz' if peer_back else 'floor',
                '(aim <= 1.3)')
         pixbuf = os.path.join(scratch, 'pixbuf')
@@ -143,7 +145,7 @@ def main():
         if env:
             thumb = os.path.join(scratch, 'thumb.png')
             as_xyz = ['gdk-pixbuf-thumbnailer', '-s', '128', one, thumb]
-            as_png = ['gdk-pixbuf-thumbnailer', '-s', '128', out, thumb]
+            as_png = ['gdk-pixbuf-thumbnailer', '-s', '128', palette_png, thumb]
             ours, theirs = timed_in(as_xyz, env), timed_in(as_png, env)
             report('gdk-pixbuf-thumbnailer -s 128: XYZ (ours) against PNG', ours, theirs, 'PNG', '(aim <= 1.2)')
             ours_kib, theirs_kib = peak_kib(as_xyz, env=env), peak_kib(as_png, env=env)

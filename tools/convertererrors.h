@@ -21,6 +21,8 @@
       "with index 0 for them; convert with --quantize to reduce them")                             \
     X(QuantizeFailed, EQuantizeFailed, "The colours of the image could not be reduced to 256",     \
       "the colours of the image could not be reduced to 256")                                      \
+    X(NoQuantizer, ENoQuantizer, "The colours of the image could not be reduced: %s",           \
+      "the colours of the image could not be reduced: %s")                                         \
     X(FolderNotMade, EFolderNotMade, "The folder %s could not be created: %s",                     \
       "cannot create the folder %s: %s")                                                           \
     X(UnknownContent, EUnknownContent, "The data is of no picture format known by its content",    \

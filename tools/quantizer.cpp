@@ -4,8 +4,7 @@
 #include "raster/imagelimits.h"
 #include "raster/palettemapper.h"
 #include "tools/convertererrors.h"
-
-#include <libimagequant.h>
+#include "tools/imagequant.h"
 
 #include <algorithm>
 #include <array>
@@ -18,13 +17,13 @@ namespace Quantizer {
 namespace {
 
 struct AttrDeleter {
-    void operator()(liq_attr* p) const { liq_attr_destroy(p); }
+    void operator()(liq_attr* p) const { ImageQuant::functions().attrDestroy(p); }
 };
 struct ImageDeleter {
-    void operator()(liq_image* p) const { liq_image_destroy(p); }
+    void operator()(liq_image* p) const { ImageQuant::functions().imageDestroy(p); }
 };
 struct ResultDeleter {
-    void operator()(liq_result* p) const { liq_result_destroy(p); }
+    void operator()(liq_result* p) const { ImageQuant::functions().resultDestroy(p); }
 };
 
 // The pixels as the red, green, blue and alpha bytes the library reads, row after row: opaque,
@@ -85,30 +84,31 @@ void moveTransparentToZero(RasterImage& indexed, const std::vector<unsigned char
 
 RasterImage toPalette(const RasterImage& image, const Options& options)
 {
+    const ImageQuant::Functions& liq = ImageQuant::functions();
     const std::vector<unsigned char> rgba = libraryInput(image, options.transparentAtZero);
-    std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
-    if (!attr || liq_set_max_colors(attr.get(), 256) != LIQ_OK)
+    std::unique_ptr<liq_attr, AttrDeleter> attr(liq.attrCreate());
+    if (!attr || liq.setMaxColors(attr.get(), 256) != LIQ_OK)
         raiseFault(ConverterFault::QuantizeFailed);
     std::unique_ptr<liq_image, ImageDeleter> input(
-        liq_image_create_rgba(attr.get(), rgba.data(), image.width(), image.height(), 0));
+        liq.imageCreateRgba(attr.get(), rgba.data(), image.width(), image.height(), 0));
     if (!input)
         raiseFault(ConverterFault::QuantizeFailed);
-    if (options.transparentAtZero && liq_image_add_fixed_color(input.get(), liq_color{0, 0, 0, 0}) != LIQ_OK)
+    if (options.transparentAtZero && liq.imageAddFixedColor(input.get(), liq_color{0, 0, 0, 0}) != LIQ_OK)
         raiseFault(ConverterFault::QuantizeFailed);
     liq_result* quantized = nullptr;
-    if (liq_image_quantize(input.get(), attr.get(), &quantized) != LIQ_OK)
+    if (liq.imageQuantize(input.get(), attr.get(), &quantized) != LIQ_OK)
         raiseFault(ConverterFault::QuantizeFailed);
     std::unique_ptr<liq_result, ResultDeleter> result(quantized);
-    if (liq_set_dithering_level(result.get(), options.dither) != LIQ_OK)
+    if (liq.setDitheringLevel(result.get(), options.dither) != LIQ_OK)
         raiseFault(ConverterFault::QuantizeFailed);
 
     RasterImage indexed = ImageLimits::allocate(image.width(), image.height(), PixelLayout::Indexed8);
     std::vector<unsigned char> pixels(std::size_t(image.width()) * std::size_t(image.height()));
-    if (liq_write_remapped_image(result.get(), input.get(), pixels.data(), pixels.size()) != LIQ_OK)
+    if (liq.writeRemappedImage(result.get(), input.get(), pixels.data(), pixels.size()) != LIQ_OK)
         raiseFault(ConverterFault::QuantizeFailed);
     for (int y = 0; y < indexed.height(); ++y)
         std::copy_n(pixels.data() + std::size_t(y) * std::size_t(indexed.width()), indexed.width(), indexed.row(y));
-    const liq_palette* palette = liq_get_palette(result.get());
+    const liq_palette* palette = liq.getPalette(result.get());
     if (options.transparentAtZero) {
         moveTransparentToZero(indexed, rgba, *palette);
         return indexed;
