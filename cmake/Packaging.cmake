@@ -66,6 +66,11 @@ vistrel-xyz-thumbnailer shows XYZ images in file managers that use
 freedesktop thumbnailers (Nautilus, Nemo, Caja, Thunar with tumbler).")
 
 # The player and the programs share the version of their boundary: the player of this build.
+# libimagequant is loaded when a picture is first quantized (tools/imagequant.h): named here, as
+# the libraries the programs link are found by dpkg-shlibdeps.
+if(VISTREL_IMAGEQUANT_PACKAGE)
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS ${VISTREL_IMAGEQUANT_PACKAGE})
+endif()
 set(CPACK_DEBIAN_TOOLS_PACKAGE_RECOMMENDS
     "vistrel2000-metafile-player (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
 
