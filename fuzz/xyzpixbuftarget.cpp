@@ -10,6 +10,7 @@
 // which the codec may allocate, take exactly 64 MiB.
 
 #include "base/exceptions.h"
+#include "formats/xyz/xyzformat.h"
 #include "gdkpixbuf/xyzpixbufload.h"
 #include "gdkpixbuf/xyzpixbufsave.h"
 
@@ -46,7 +47,7 @@ RasterImage readInPieces(std::span<const unsigned char> file, std::size_t first)
         const std::size_t pieceBytes = first == Whole ? file.size() : PieceBytes[kind];
         load.append(file.subspan(at, std::min(pieceBytes, file.size() - at)));
         at += pieceBytes;
-        if (load.size() && load.keptBytes() > XYZPixbufLoad::largestFileBytes(*load.size()) + 1)
+        if (load.size() && load.keptBytes() > std::int64_t(XYZFormat::largestFileBytes(*load.size())) + 1)
             __builtin_trap();
     }
     RasterImage picture = load.finish();

@@ -9,13 +9,6 @@
 #include <algorithm>
 #include <array>
 
-std::int64_t XYZPixbufLoad::largestFileBytes(ImageSides size)
-{
-    constexpr std::int64_t ZlibFrameBytes = 6;
-    return std::int64_t(XYZFormat::HeaderBytes) + ZlibFrameBytes + 2 * std::int64_t(XYZFormat::bodyBytes(size))
-        + XYZFormat::ChunkBytes;
-}
-
 bool XYZPixbufLoad::append(std::span<const unsigned char> piece)
 {
     if (read_)
@@ -34,7 +27,7 @@ bool XYZPixbufLoad::append(std::span<const unsigned char> piece)
             raiseFault(PixbufFault::NoPixels);
         ImageLimits::checkPixels(size.width, size.height);
         size_ = size;
-        limit_ = largestFileBytes(size);
+        limit_ = std::int64_t(XYZFormat::largestFileBytes(size));
         completed = true;
         if (!piece.empty())
             append(piece);

@@ -16,7 +16,8 @@
 //  - The header (the first 8 bytes) is checked as soon as it is in: the codec's headerSize
 //    (EXYZHeaderError for another magic), a side of 0 (EPixbufNoPixels, a GdkPixbuf has at least
 //    one pixel), then ImageLimits::checkPixels (EOutOfResources), all before any allocation.
-//  - What is kept is bounded by the header: at most largestFileBytes(size) and one byte more.
+//  - What is kept is bounded by the header: at most XYZFormat::largestFileBytes(size) and one
+//    byte more.
 //    When more arrives, the codec reads what is kept at once and raises its failure (a file that
 //    long goes on past any chunk the codec fetches, a defective file length); the rest is never
 //    stored.
@@ -38,11 +39,6 @@ public:
     // Indexed8 picture of size() whose palette is the file's 256 entries). Raises what the codec
     // raises: EXYZHeaderError when fewer than 8 bytes came, the codec's failure for a damaged body.
     RasterImage finish();
-
-    // The most bytes taken as a file of size: header, zlib header and Adler-32, twice the body
-    // (palette and indices) and one chunk of 65,536 bytes. Beyond twice its body, a file's
-    // compressed data would have to be made of stored blocks of under 5 bytes.
-    static std::int64_t largestFileBytes(ImageSides size);
 
     // Writes the colours of an Indexed8 picture (indices beyond its palette give black) as 3 bytes
     // per pixel, red, green, blue, to rows of rowstride bytes from pixels (width x 3 bytes written

@@ -3,6 +3,7 @@
 #include "base/memorystream.h"
 #include "base/platformfaults.h"
 #include "formats/xyz/xyzcodec.h"
+#include "formats/xyz/xyzformat.h"
 #include "imaging/qtraster.h"
 #include "platform/iodevicestream.h"
 #include "raster/imagecolors.h"
@@ -20,8 +21,7 @@ Q_LOGGING_CATEGORY(lcXyzHandler, "vistrel.xyz")
 
 namespace {
 
-constexpr int HeaderBytes = 8;
-constexpr int PaletteEntries = 256;
+constexpr qint64 HeaderBytes = qint64(XYZFormat::HeaderBytes);
 
 std::span<const unsigned char> bytesOf(const QByteArray& bytes)
 {
@@ -33,21 +33,10 @@ QSize sizeOf(ImageSides sides)
     return QSize(sides.width, sides.height);
 }
 constexpr int DefaultZlibLevel = 9;
-// Beyond twice its body, a file's compressed data would have to be made of stored blocks of
-// under 5 bytes; the codec itself lets surplus bytes within its last fetched chunk pass.
-constexpr qint64 ChunkBytes = 65536;
 
 const char NoPixelsMessage[] = "XYZ file without pixels: width or height is 0";
 const char TooManyColorsMessage[] = "XYZ holds at most 256 colours: the image has more";
 const char NoImageMessage[] = "No image to write";
-
-// The most bytes of a sequential device taken as a file of this size: header, zlib header and
-// Adler-32, twice the body and one chunk.
-qint64 largestFileBytes(QSize size)
-{
-    const qint64 body = 3 * PaletteEntries + qint64(size.width()) * size.height();
-    return HeaderBytes + 6 + 2 * body + ChunkBytes;
-}
 
 // Reads a sequential device to its end, but at most limit bytes and one more: a file that long
 // goes on past any chunk the codec fetches for its pixels, which it refuses as a defective length.
@@ -133,7 +122,8 @@ bool XYZHandler::readPixels(QImage* image)
 
     RasterImage decoded;
     if (device()->isSequential()) {
-        const QByteArray bytes = readBounded(*device(), largestFileBytes(size));
+        const QByteArray bytes =
+            readBounded(*device(), qint64(XYZFormat::largestFileBytes({size.width(), size.height()})));
         TSpanStream file(bytesOf(bytes));
         decoded = XyzCodec.read(file, CodecForm::Stored);
     } else {
@@ -163,7 +153,7 @@ bool XYZHandler::writeImage(const QImage& image)
                          || image.format() == QImage::Format_MonoLSB;
     const QImage converted = image.convertToFormat(indexed ? QImage::Format_Indexed8 : QImage::Format_RGB32);
     const RasterImage written = QtRaster::view(converted);
-    if (!indexed && !ImageColors::firstSeen(written, PaletteEntries))
+    if (!indexed && !ImageColors::firstSeen(written, XYZFormat::PaletteEntries))
         return fail(QString::fromUtf8(TooManyColorsMessage));
     TIODeviceStream file(*device());
     XyzCodec.write(file, written, {zlibLevel(quality_)});

@@ -1,3 +1,4 @@
+#include "formats/xyz/xyzformat.h"
 #include "gdkpixbuf/xyzpixbufload.h"
 #include "gdkpixbuf/xyzpixbufsave.h"
 #include "raster/imagelimits.h"
@@ -204,7 +205,7 @@ void TestXYZPixbufLoad::keepsNoMoreThanTheHeaderAllows()
     QByteArray endless = header(16, 16) + QByteArray("\x78\x01", 2);
     while (endless.size() < 400000)
         endless.append("\x00\x00\x00\xff\xff", 5);
-    const qint64 bound = XYZPixbufLoad::largestFileBytes({16, 16});
+    const qint64 bound = qint64(XYZFormat::largestFileBytes({16, 16}));
     QCOMPARE(bound, 8 + 6 + 2 * (768 + 256) + 65536);
     const Fed fed = feed(endless, 4096);
     QVERIFY(fed.failure);

@@ -56,4 +56,15 @@ constexpr std::uint64_t wholeBound(std::uint64_t bodyBytes)
     return bodyBytes + bodyBytes / 8 + ChunkBytes;
 }
 
+// The most bytes a reader that gathers a file from a source that is not a whole file (a pipe, pieces
+// fed one after another) keeps for a picture of these sides: the header, zlib's framing, twice
+// the body and one chunk. Beyond twice its body, a file's compressed data would have to be made of
+// stored blocks of under 5 bytes; the reader itself lets surplus bytes within its last fetched
+// chunk pass. A file that goes on past this is refused as a defective file length.
+constexpr std::uint64_t largestFileBytes(ImageSides sides)
+{
+    constexpr std::uint64_t ZlibFrameBytes = 6;
+    return HeaderBytes + ZlibFrameBytes + 2 * bodyBytes(sides) + ChunkBytes;
+}
+
 } // namespace XYZFormat
